@@ -74,6 +74,8 @@ TEST_F(GameData, SaveWrittenAndReadBackGivesAnEqualRecord) {
   EXPECT_GT(app.liveRecord.saveTime.tm_year, 100);
 
   CGameApp other;
+  delete g_msgBox;  // one message box per process: the second game object makes its own
+  g_msgBox = nullptr;
   ASSERT_EQ(other.OneTimeInit(), 0);
   const GameRecord& back = other.slotRecords[2];
   ASSERT_EQ(back.valid, 1);
