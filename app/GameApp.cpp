@@ -4,6 +4,7 @@
 
 #include "app/Result.h"
 #include "engine/TextFont.h"
+#include "script/MsgBox.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ CGameApp::CGameApp() {
 CGameApp::~CGameApp() = default;
 
 int CGameApp::OneTimeInit() {
+  dataFile = new CDataFile(1);
+  g_msgBox = new CMsgBox;
+  // The masters first: the initial game and the save slots copy master parts by name.
+  if (!LoadPartsMaster() || !LoadCombinationMaster() || !LoadSaveRecords() || !LoadCharaTextureMaster())
+    return E_FAIL;
   return 0;
 }
 
@@ -97,6 +103,14 @@ int CGameApp::DeleteDeviceObjects() {
 
 int CGameApp::OneTimeCleanup() {
   CD3D8Application::OneTimeCleanup();
+  for (PartsByPrice& parts : masterByPrice)
+    for (auto& entry : parts) entry.second.reset();
+  for (PartsByName& parts : masterByName) parts.clear();
+  for (GameRecord& record : slotRecords) record.Release();
+  delete g_msgBox;
+  g_msgBox = nullptr;
+  delete dataFile;
+  dataFile = nullptr;
   return 0;
 }
 

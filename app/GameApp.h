@@ -2,10 +2,13 @@
 // its fields. The seven device and frame hooks do the work all scenes share and then call the
 // current scene's method of the same hook.
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/D3D8Application.h"
+#include "data/DataFile.h"
+#include "data/GameRecord.h"
 #include "engine/Timer.h"
 
 class CTextFont;
@@ -118,6 +121,42 @@ class CGameApp : public CD3D8Application {
   int actionState[kActionStateCount] = {};
 
   // ---- Game data ----
+  // Word-file reader and writer of the game, enciphered (made by OneTimeInit).
+  CDataFile* dataFile = nullptr;
+  // The parts master by kind: the by-price maps and the by-name index of the same parts.
+  PartsByPrice masterByPrice[kPartKindCount];
+  PartsByName masterByName[kPartKindCount];
+  // Part combination -> tank model file.
+  ComboTable comboTable;
+  // 0: the initial game; 1-3: the save slots; and their files.
+  GameRecord slotRecords[4];
+  std::string savePaths[4] = {"GameData\\Save\\InitData.Dat", "GameData\\Save\\SaveData1.Dat",
+                              "GameData\\Save\\SaveData2.Dat", "GameData\\Save\\SaveData3.Dat"};
+  // The game being played.
+  GameRecord liveRecord;
+  // The stage of the current or last battle, and the stage file the next battle reads.
+  StageInfo stageInfo;
+  std::string stageFileName;
+  std::string partsMasterPath = "GameData\\Data\\PartsMaster.Dat";
+  std::string comboMasterPath = "GameData\\Data\\CombinationPartsMaster.Dat";
+  std::string charaTextureMasterPath = "GameData\\Data\\MsgBoxCharaTexMaster.Dat";
+  std::string mapItemMasterPath = "GameData\\Data\\MapItemDataMaster.Dat";
+  // The places of the town map by tab stop.
+  std::map<int, MapItemRecord> mapItems;
+  // Set by the stage reader for the battle.
+  int stageClearedBefore = 0;
+  int openingStorySeen = 0;
+
+  // Readers return 1 when read and 0 when the file cannot be read (LoadStageFile also
+  // E_FAIL for a missing part combination); WriteSaveFile returns 1, or 0 when the file
+  // could not be written.
+  int LoadPartsMaster();
+  int LoadCombinationMaster();
+  int LoadSaveRecords();
+  int WriteSaveFile(std::string path);
+  int LoadStageFile(std::string path);
+  int LoadMapItemMaster();
+  int LoadCharaTextureMaster();
 
   // ---- Scene objects ----
   CCamera* sceneCamera = nullptr;

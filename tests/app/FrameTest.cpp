@@ -136,6 +136,8 @@ namespace {
 class SceneProbe : public CGameApp {
  public:
   SceneProbe() { createHidden = true; }
+  // The scene machine needs no game data: the data files are read by OneTimeInit.
+  int OneTimeInit() override { return 0; }
 };
 }  // namespace
 

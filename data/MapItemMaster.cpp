@@ -1,0 +1,34 @@
+#include "data/MapItemMaster.h"
+
+#include "data/WordCursor.h"
+
+int ReadMapItemWords(const std::vector<std::string>& words, std::map<int, MapItemRecord>& items) {
+  const std::string kRecord = "／／";
+  // The numbers carry over from one record to the next.
+  int tabStop = 0, x = 0, y = 0, maxStages = 0;
+  CWordCursor c(words);
+  for (; !c.AtEnd(); c.Step()) {
+    if (!c.Is(kRecord)) continue;
+    MapItemRecord item;
+    c.Step();
+    while (!c.AtEnd() && !c.Is(kRecord)) {
+      if (c.Is("タブストップ番号")) c.ReadInt(tabStop);
+      if (c.Is("マップアイテム名")) c.ReadWord(item.name);
+      if (c.Is("マップアイテム位置")) c.ReadInt(x) && c.ReadInt(y);
+      if (c.Is("最大ステージ数")) c.ReadInt(maxStages);
+      c.Step();
+    }
+    item.tabStop = tabStop;
+    item.position.x = static_cast<float>(x);
+    item.position.y = static_cast<float>(y);
+    item.maxStages = maxStages;
+    items.emplace(tabStop, std::move(item));
+  }
+  return 1;
+}
+
+int ReadCharaTextureWords(const std::vector<std::string>& words,
+                          const std::function<void(const std::string&, const std::string&)>& registrar) {
+  for (size_t i = 0; i + 1 < words.size(); i += 2) registrar(words[i], words[i + 1]);
+  return 1;
+}

@@ -1,0 +1,24 @@
+// The parts master and the combination master, read from their word lists.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "data/GameRecord.h"
+
+// Highest level limit a part may have; a larger value in a master is held at it.
+constexpr int kMaxLevelLimit = 1000;
+
+// Reads the parts section of a parts master into the by-price and by-name maps of each kind.
+// Returns 1 (also when there is no parts section).
+int ReadPartsMasterWords(const std::vector<std::string>& words, PartsByPrice byPrice[kPartKindCount],
+                         PartsByName byName[kPartKindCount]);
+// Reads the seven-word records of a combination master; a key already in the table keeps
+// its model file. Returns 1.
+int ReadCombinationWords(const std::vector<std::string>& words, ComboTable& table);
+
+// The kind of a kind word, or -1 for a word of no kind.
+int KindOfWord(const std::string& word);
+// The master part of that name (the first of equal names), or null.
+const PartRecord* FindMasterPart(const PartsByName& byName, const std::string& name);
+// A level held within 1 … the part's level limit.
+int ClampLevel(int level, const PartRecord& part);
