@@ -25,7 +25,7 @@ unsigned char CLineCipher::DecipherByte(unsigned char e, const std::string& key,
 }
 
 int CLineCipher::Encipher(std::vector<std::string>* lines, std::string key) {
-  if (key.empty()) key = " ";  // an empty key changes nothing (low bits of a space are 0)
+  if (key.empty()) key.push_back(' ');  // an empty key changes nothing (low bits of a space are 0)
   size_t n = 0;
   for (std::string& item : *lines) {
     if (traceOn) Trace("元の文字列：", item);
@@ -37,7 +37,7 @@ int CLineCipher::Encipher(std::vector<std::string>* lines, std::string key) {
 }
 
 int CLineCipher::Decipher(std::vector<std::string>* words, std::string key) {
-  if (key.empty()) key = " ";
+  if (key.empty()) key.push_back(' ');
   size_t n = 0;
   for (std::string& word : *words) {
     for (char& c : word) c = static_cast<char>(DecipherByte(static_cast<unsigned char>(c), key, n++));
