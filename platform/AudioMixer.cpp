@@ -54,7 +54,7 @@ struct Synth {
     }
     if (synth) fluid_synth_all_sounds_off(synth, -1);
   }
-  bool Start(const std::vector<uint8_t>& data, bool loop) {
+  bool Start(const std::vector<uint8_t>& data) {
     StopPlayer();
     if (!synth) return false;
     fluid_synth_system_reset(synth);
@@ -64,7 +64,6 @@ struct Synth {
       StopPlayer();
       return false;
     }
-    if (loop) fluid_player_set_loop(player, -1);
     if (fluid_player_play(player) != FLUID_OK) {
       StopPlayer();
       return false;
@@ -161,6 +160,14 @@ bool TrackIsSound(const uint8_t* p, size_t begin, size_t end) {
   return true;  // a track without its end marker is still read to its end
 }
 
+// The player keeps its status for a few seconds after the last event while notes ring out;
+// the piece itself has ended once the tick passes the length of its longest track.
+bool PieceEnded(fluid_player_t* player) {
+  if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) return true;
+  const int total = fluid_player_get_total_ticks(player);
+  return total > 0 && fluid_player_get_current_tick(player) >= total;
+}
+
 float Clamp1(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
 
 }  // namespace
@@ -208,6 +215,8 @@ struct AudioContext::Impl {
   Synth music;       // MIDI sounds of the sound manager
   Synth scene;       // the scene-music sequencer
   SoundClip* musicClip = nullptr;
+  const std::vector<uint8_t>* musicData = nullptr;  // the clip's bytes, for looping
+  bool musicLoop = false;
   int musicSlot = 0;
   int sceneDevice = 0;      // device whose piece the scene synthesizer holds
   bool scenePlaying = false;
@@ -242,6 +251,9 @@ void PostMix(void* udata, Uint8* stream, int len) {
   int finished = 0;
   {
     std::lock_guard<std::mutex> lock(im->mutex);
+    // A looping piece starts again as soon as it ends, without the player's ring-out wait.
+    if (im->music.player && im->musicLoop && im->musicData && PieceEnded(im->music.player))
+      im->music.Start(*im->musicData);
     bool music = im->music.player != nullptr;
     bool scene = im->scene.player != nullptr;
     if (music) {
@@ -251,7 +263,7 @@ void PostMix(void* udata, Uint8* stream, int len) {
     if (scene) {
       im->sceneBuf.resize(size_t(samples));
       fluid_synth_write_float(im->scene.synth, frames, im->sceneBuf.data(), 0, 2, im->sceneBuf.data(), 1, 2);
-      if (im->scenePlaying && fluid_player_get_status(im->scene.player) == FLUID_PLAYER_DONE) {
+      if (im->scenePlaying && PieceEnded(im->scene.player)) {
         im->scenePlaying = false;
         finished = im->sceneDevice;
       }
@@ -356,8 +368,11 @@ int AudioContext::Play(SoundClip* clip, AudioPath* path, bool primary, bool loop
     if (!synthReady_) return -1;
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->musicClip = nullptr;
-    if (!impl_->music.Start(clip->midiData_, loop)) return -1;
+    impl_->musicData = nullptr;
+    if (!impl_->music.Start(clip->midiData_)) return -1;
     impl_->musicClip = clip;
+    impl_->musicData = &clip->midiData_;
+    impl_->musicLoop = loop;
     impl_->musicSlot = slot;
     return kChannels;
   }
@@ -365,6 +380,7 @@ int AudioContext::Play(SoundClip* clip, AudioPath* path, bool primary, bool loop
     std::lock_guard<std::mutex> lock(impl_->mutex);
     impl_->music.StopPlayer();
     impl_->musicClip = nullptr;
+    impl_->musicData = nullptr;
   }
   int channel = -1;
   if (primary) {
@@ -389,6 +405,7 @@ void AudioContext::StopAll() {
   std::lock_guard<std::mutex> lock(impl_->mutex);
   impl_->music.StopPlayer();
   impl_->musicClip = nullptr;
+  impl_->musicData = nullptr;
 }
 
 void AudioContext::StopClip(SoundClip* clip) {
@@ -398,6 +415,7 @@ void AudioContext::StopClip(SoundClip* clip) {
     if (impl_->musicClip == clip) {
       impl_->music.StopPlayer();
       impl_->musicClip = nullptr;
+      impl_->musicData = nullptr;
     }
     return;
   }
@@ -408,7 +426,7 @@ void AudioContext::StopClip(SoundClip* clip) {
 int AudioContext::ActiveVoices() {
   int n = Mix_Playing(-1);
   std::lock_guard<std::mutex> lock(impl_->mutex);
-  if (impl_->music.player && fluid_player_get_status(impl_->music.player) == FLUID_PLAYER_PLAYING) ++n;
+  if (impl_->music.player && !PieceEnded(impl_->music.player)) ++n;
   return n;
 }
 
@@ -501,7 +519,7 @@ bool MidiPlay(int deviceId) {
   AudioContext::Impl* im = ctx->impl();
   std::lock_guard<std::mutex> lock(im->mutex);
   im->scenePlaying = false;
-  if (!im->scene.Start(it->second.data, false)) return false;
+  if (!im->scene.Start(it->second.data)) return false;
   im->sceneDevice = deviceId;
   im->scenePlaying = true;
   return true;

@@ -21,6 +21,7 @@ class SoundManagerTest : public ::testing::Test {
     WriteFile(folder.Music("SE/MissileEx.wav"), MakeWav(100, 660));
     WriteFile(folder.Music("SE/Long.wav"), MakeWav(3000, 330));
     WriteFile(folder.Music("Theme.mid"), MakeMidi(3000));
+    WriteFile(folder.Music("Jingle.mid"), MakeMidi(100));
     sm.Init(audio.get());
   }
   void TearDown() override {
@@ -100,10 +101,10 @@ TEST_F(SoundManagerTest, AddVolumeStepsBothAndStopsAtTheFloor) {
 
 TEST_F(SoundManagerTest, UnloadAllEmptiesEverythingAndStopsLoops) {
   ASSERT_EQ(sm.Load("SE\\Hit1.wav", "ヒット", 1, 0, 1, 0), S_OK);
-  ASSERT_EQ(sm.Load("Theme.mid", "曲", 0, 1, 1, 0), S_OK);
+  ASSERT_EQ(sm.Load("Jingle.mid", "曲", 0, 1, 1, 0), S_OK);
   ASSERT_EQ(sm.Play("ヒット"), S_OK);
   ASSERT_EQ(sm.Play("曲"), S_OK);
-  // The 0.1 s effect loops: still sounding well after its length.
+  // The 0.1 s effect and the 0.1 s piece loop: still sounding well after their length.
   plat::SleepMs(400);
   EXPECT_EQ(audio->ActiveVoices(), 2);
   EXPECT_EQ(sm.UnloadAll(), S_OK);
