@@ -337,6 +337,10 @@ AudioContext::~AudioContext() {
 
 AudioContext* AudioContext::Current() { return g_current; }
 
+void AudioContext::RenderPostMix(int16_t* samples, int count) {
+  PostMix(impl_, reinterpret_cast<Uint8*>(samples), count * 2);
+}
+
 void AudioContext::SetMasterVolume(int centibels) { impl_->master.store(CentibelsToGain(centibels)); }
 
 std::unique_ptr<AudioPath> AudioContext::CreatePath() {

@@ -89,6 +89,11 @@ class AudioContext {
   // Voices of the manager still sounding (channels playing plus the music synthesizer).
   int ActiveVoices();
 
+  // Runs the synthesizer and master-gain stage of the mix on a buffer of interleaved stereo
+  // samples on the calling thread, as the output does after the channels are mixed (for the
+  // fuzz targets; the output thread must be idle or stopped).
+  void RenderPostMix(int16_t* samples, int count);
+
   // Internal to the platform layer.
   struct Impl;
   Impl* impl() { return impl_; }
