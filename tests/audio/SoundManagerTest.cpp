@@ -1,0 +1,170 @@
+#include "engine/SoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include "app/Result.h"
+#include "platform/AudioMixer.h"
+#include "tests/audio/AudioTestUtil.h"
+
+using namespace audiotest;
+
+namespace {
+
+class SoundManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseAudioDriver("dummy");
+    std::string error;
+    audio = plat::AudioContext::Open(&error);
+    ASSERT_TRUE(audio) << error;
+    WriteFile(folder.Music("SE/Hit1.wav"), MakeWav(100));
+    WriteFile(folder.Music("SE/MissileEx.wav"), MakeWav(100, 660));
+    WriteFile(folder.Music("SE/Long.wav"), MakeWav(3000, 330));
+    WriteFile(folder.Music("Theme.mid"), MakeMidi(3000));
+    WriteFile(folder.Music("Jingle.mid"), MakeMidi(100));
+    sm.Init(audio.get());
+  }
+  void TearDown() override {
+    sm.UnloadAll();
+    sm.ReleaseAudioPaths();
+  }
+
+  ScratchGameFolder folder{"sound_manager"};
+  std::unique_ptr<plat::AudioContext> audio;
+  CSoundManager sm;
+};
+
+TEST_F(SoundManagerTest, OneFileUnderOneKeyOnly) {
+  EXPECT_EQ(sm.Load("SE\\MissileEx.wav", "ミサイル", 1, 0, 0, 0), S_OK);
+  EXPECT_EQ(sm.Load("SE\\MissileEx.wav", "ガトリング", 1, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(sm.Play("ガトリング"), E_FAIL);
+  EXPECT_EQ(sm.Play("ミサイル"), S_OK);
+  // A second file under a key already in use changes nothing either.
+  EXPECT_EQ(sm.Load("SE\\Hit1.wav", "ミサイル", 1, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(sm.byKey.at("ミサイル")->file, "SE\\MissileEx.wav");
+  EXPECT_EQ(sm.byFile.size(), 1u);
+}
+
+TEST_F(SoundManagerTest, LoadFailuresRegisterNothing) {
+  WriteFile(folder.Music("SE/Truncated.wav"), [] {
+    auto v = MakeWav(100);
+    v.resize(30);
+    return v;
+  }());
+  WriteFile(folder.Music("SE/Garbage.wav"), std::vector<uint8_t>(500, 0xA5));
+  WriteFile(folder.Music("SE/Empty.wav"), {});
+  WriteFile(folder.Music("Bad.mid"), [] {
+    auto v = MakeMidi(500);
+    v[v.size() - 4] = 0xF4;  // a system-common status inside a track
+    return v;
+  }());
+  struct Case { const char* file; int midi; };
+  for (Case c : {Case{"SE\\Missing.wav", 0}, {"SE\\Truncated.wav", 0}, {"SE\\Garbage.wav", 0},
+                 {"SE\\Empty.wav", 0}, {"Bad.mid", 1}, {"SE\\Hit1.wav", 1}, {"Missing.mid", 1}}) {
+    EXPECT_EQ(sm.Load(c.file, "キー", 1, c.midi, 0, 0), E_FAIL) << c.file;
+    EXPECT_FALSE(sm.IsRegistered("キー")) << c.file;
+    EXPECT_TRUE(sm.byFile.empty()) << c.file;
+  }
+  // Files are found whatever the case of their names.
+  EXPECT_EQ(sm.Load("se\\HIT1.WAV", "ヒット", 1, 0, 0, 0), S_OK);
+}
+
+TEST_F(SoundManagerTest, VolumeSettersClamp) {
+  struct Case { int (CSoundManager::*set)(int); int (CSoundManager::*get)() const; int in, stored; };
+  const Case cases[] = {
+      {&CSoundManager::SetMusicVolume, &CSoundManager::GetMusicVolume, 100, 0},
+      {&CSoundManager::SetMusicVolume, &CSoundManager::GetMusicVolume, -20000, -9600},
+      {&CSoundManager::SetMusicVolume, &CSoundManager::GetMusicVolume, -4000, -4000},
+      {&CSoundManager::SetEffectVolume, &CSoundManager::GetEffectVolume, 1, 0},
+      {&CSoundManager::SetEffectVolume, &CSoundManager::GetEffectVolume, -9601, -9600},
+      {&CSoundManager::SetMasterVolume, &CSoundManager::GetMasterVolume, 5000, 1000},
+      {&CSoundManager::SetMasterVolume, &CSoundManager::GetMasterVolume, -20000, -10000},
+      {&CSoundManager::SetMasterVolume, &CSoundManager::GetMasterVolume, 1000, 1000},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ((sm.*c.set)(c.in), S_OK) << c.in;
+    EXPECT_EQ((sm.*c.get)(), c.stored) << c.in;
+  }
+}
+
+TEST_F(SoundManagerTest, AddVolumeStepsBothAndStopsAtTheFloor) {
+  ASSERT_EQ(sm.SetVolume(0), S_OK);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(sm.AddVolume(-300), S_OK);
+  EXPECT_EQ(sm.GetVolume(), -900);
+  EXPECT_EQ(sm.GetEffectVolume(), -900);
+  for (int i = 0; i < 40; ++i) sm.AddVolume(-300);
+  EXPECT_EQ(sm.GetMusicVolume(), -9600);
+  EXPECT_EQ(sm.GetEffectVolume(), -9600);
+  sm.AddVolume(50);
+  EXPECT_EQ(sm.GetVolume(), -9550);
+}
+
+TEST_F(SoundManagerTest, UnloadAllEmptiesEverythingAndStopsLoops) {
+  ASSERT_EQ(sm.Load("SE\\Hit1.wav", "ヒット", 1, 0, 1, 0), S_OK);
+  ASSERT_EQ(sm.Load("Jingle.mid", "曲", 0, 1, 1, 0), S_OK);
+  ASSERT_EQ(sm.Play("ヒット"), S_OK);
+  ASSERT_EQ(sm.Play("曲"), S_OK);
+  // The 0.1 s effect and the 0.1 s piece loop: still sounding well after their length.
+  plat::SleepMs(400);
+  EXPECT_EQ(audio->ActiveVoices(), 2);
+  EXPECT_EQ(sm.UnloadAll(), S_OK);
+  EXPECT_EQ(audio->ActiveVoices(), 0);
+  EXPECT_EQ(sm.Count(), 0u);
+  EXPECT_TRUE(sm.byFile.empty());
+  EXPECT_EQ(sm.Play("ヒット"), E_FAIL);
+  EXPECT_EQ(sm.Unload("ヒット"), E_FAIL);
+  // The same files register again at the next scene's set-up.
+  EXPECT_EQ(sm.Load("SE\\Hit1.wav", "ヒット", 1, 0, 0, 0), S_OK);
+}
+
+TEST_F(SoundManagerTest, UnloadAllWithoutPerformanceKeepsEntries) {
+  ASSERT_EQ(sm.Load("SE\\Hit1.wav", "ヒット", 1, 0, 0, 0), S_OK);
+  plat::AudioContext* kept = sm.performance;
+  sm.performance = nullptr;
+  EXPECT_EQ(sm.UnloadAll(), E_FAIL);
+  EXPECT_TRUE(sm.IsRegistered("ヒット"));
+  sm.performance = kept;
+  CSoundManager never;
+  EXPECT_EQ(never.UnloadAll(), E_FAIL);
+}
+
+TEST_F(SoundManagerTest, EffectsOverlapAndAPrimaryReplacesThePrimary) {
+  ASSERT_EQ(sm.Load("SE\\Long.wav", "効果", 1, 0, 0, 0), S_OK);
+  ASSERT_EQ(sm.Load("SE\\MissileEx.wav", "曲1", 0, 0, 1, 0), S_OK);
+  ASSERT_EQ(sm.Load("Theme.mid", "曲2", 0, 1, 0, 0), S_OK);
+  ASSERT_EQ(sm.Load("SE\\Hit1.wav", "曲3", 0, 0, 1, 0), S_OK);
+  sm.Play("曲1");
+  sm.Play("効果");
+  sm.Play("効果");
+  EXPECT_EQ(audio->ActiveVoices(), 3);  // music and two overlapping effects
+  sm.Play("曲2");                       // MIDI music takes the primary's place
+  EXPECT_EQ(audio->ActiveVoices(), 3);
+  sm.Play("曲3");
+  EXPECT_EQ(audio->ActiveVoices(), 3);
+  EXPECT_EQ(sm.byKey.at("曲3")->segmentState, 0);
+  // Unloading what plays stops it.
+  EXPECT_EQ(sm.Unload("曲3"), S_OK);
+  EXPECT_EQ(audio->ActiveVoices(), 2);
+  EXPECT_FALSE(sm.IsRegistered("曲3"));
+}
+
+TEST(SoundManagerNoAudio, RunsSilently) {
+  CSoundManager sm;
+  EXPECT_EQ(sm.Init(nullptr), S_OK);
+  EXPECT_EQ(sm.Load("SE\\Hit1.wav", "ヒット", 1, 0, 0, 0), E_FAIL);
+  EXPECT_EQ(sm.Play("ヒット"), E_FAIL);
+  EXPECT_EQ(sm.SetMasterVolume(5000), E_FAIL);
+  EXPECT_EQ(sm.GetMasterVolume(), 1000);
+  EXPECT_EQ(sm.SetVolume(-100), E_FAIL);
+  EXPECT_EQ(sm.GetVolume(), -100);
+  EXPECT_EQ(sm.AddVolume(-100), S_OK);
+  EXPECT_EQ(sm.GetVolume(), -200);
+}
+
+TEST(AudioGain, CentibelsToGain) {
+  EXPECT_FLOAT_EQ(plat::CentibelsToGain(0), 1.0f);
+  EXPECT_NEAR(plat::CentibelsToGain(1000), 3.1623f, 1e-3);
+  EXPECT_NEAR(plat::CentibelsToGain(-2000), 0.1f, 1e-6);
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+#include "engine/Input.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/KeyConfig.h"
+#include "platform/InputDevices.h"
+#include "platform/Window.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kGuid[] = "{F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}";
+
+const InputAction kTable[] = {
+    {1, 0x07008201, 0, "旋回"},
+    {2, 0x07010202, 0, "前後移動"},
+    {7, 0x07000401, 0, "決定／ノーマルミサイルボタン"},
+    {8, 0x07000403, 0, "キャンセルボタン"},
+    {9, 0x07000402, 0, "ホーミングミサイルボタン"},
+    {3, 0x810004CB, 0, "左旋回"},
+    {4, 0x810004CD, 0, "右旋回"},
+    {5, 0x810004C8, 0, "前に移動"},
+    {6, 0x810004D0, 0, "後ろに移動"},
+    {14, 0x81000439, 0, "決定／ノーマルミサイルボタン"},
+    {15, 0x81000430, 0, "キャンセルボタン"},
+    {16, 0x8100042C, 0, "ホーミングミサイルボタン"},
+};
+enum { TurnLeft = 3, TurnRight = 4, Forward = 5, Back = 6, Decide = 7, Cancel = 8, Homing = 9 };
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display";
+    config = fs::path(TP_BINARY_DIR) / "scratch" / "input_config";
+    fs::remove_all(config);
+    fs::create_directories(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    std::string error;
+    window = plat::Window::Create("test", 800, 600, true, &error);
+    ASSERT_TRUE(window) << error;
+    Pump();
+    CreateInput();
+  }
+  void TearDown() override {
+    if (input) input->Release();
+    if (virtualIndex >= 0) SDL_JoystickDetachVirtual(virtualIndex);
+  }
+  void CreateInput() {
+    input = std::make_unique<CInput>(kGuid);
+    ASSERT_EQ(input->Create(nullptr, window.get(), "Tobrinax Pelk Ver0.80", kTable, sizeof(kTable)), 0);
+  }
+  // Attaches a virtual game controller; its instance id, or -1 when SDL offers none.
+  int32_t AttachController() {
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    virtualIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                             SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (virtualIndex < 0 || !SDL_IsGameController(virtualIndex)) return -1;
+    const int32_t id = SDL_JoystickGetDeviceInstanceID(virtualIndex);
+    Pump();  // the controller's arrival reaches the input layer through the queue
+    return input->DeviceCount() == 2 ? id : -1;
+  }
+  void Pump() {
+    plat::WindowEvent e;
+    while (window->NextEvent(&e)) {
+    }
+  }
+  void Key(SDL_Scancode sc, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = sc;
+    SDL_PushEvent(&e);
+  }
+  void Button(int32_t which, SDL_GameControllerButton b, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    e.cbutton.which = which;
+    e.cbutton.button = uint8_t(b);
+    e.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&e);
+  }
+  void Axis(int32_t which, SDL_GameControllerAxis a, int16_t value) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERAXISMOTION;
+    e.caxis.which = which;
+    e.caxis.axis = uint8_t(a);
+    e.caxis.value = value;
+    SDL_PushEvent(&e);
+  }
+  void Update(int active = 1) {
+    Pump();
+    input->Poll(state, active);
+  }
+
+  fs::path config;
+  std::unique_ptr<plat::Window> window;
+  std::unique_ptr<CInput> input;
+  int virtualIndex = -1;
+  int state[255] = {};
+};
+
+TEST_F(InputTest, KeyboardDefaultsAndOrderWithinOneUpdate) {
+  struct Case { SDL_Scancode key; int entry; };
+  for (Case c : {Case{SDL_SCANCODE_LEFT, TurnLeft}, {SDL_SCANCODE_RIGHT, TurnRight}, {SDL_SCANCODE_UP, Forward},
+                 {SDL_SCANCODE_DOWN, Back}, {SDL_SCANCODE_SPACE, Decide}, {SDL_SCANCODE_B, Cancel},
+                 {SDL_SCANCODE_Z, Homing}}) {
+    Key(c.key, true);
+    Update();
+    EXPECT_EQ(state[c.entry], 1) << c.entry;
+    // A press and its release in one update leave nothing to see.
+    Key(c.key, false);
+    Key(c.key, true);
+    Key(c.key, false);
+    Update();
+    EXPECT_EQ(state[c.entry], 0) << c.entry;
+  }
+  Key(SDL_SCANCODE_X, true);  // bound to nothing
+  Update();
+  for (int i = 0; i < 255; ++i) EXPECT_EQ(state[i], 0) << i;
+}
+
+TEST_F(InputTest, NothingIsReadWhileMinimisedAndTheBufferHoldsAHundred) {
+  Key(SDL_SCANCODE_Z, true);
+  Update(0);
+  EXPECT_EQ(state[Homing], 0);
+  Update(1);
+  EXPECT_EQ(state[Homing], 1);
+  Key(SDL_SCANCODE_Z, false);
+  Update(1);
+  // 100 events fill the buffer; the 101st (a press) is lost.
+  for (int i = 0; i < 50; ++i) {
+    Key(SDL_SCANCODE_LEFT, true);
+    Key(SDL_SCANCODE_LEFT, false);
+  }
+  Key(SDL_SCANCODE_LEFT, true);
+  Update(0);
+  Update(1);
+  EXPECT_EQ(state[TurnLeft], 0);
+}
+
+TEST_F(InputTest, LosingFocusReleasesHeldKeys) {
+  Key(SDL_SCANCODE_UP, true);
+  Key(SDL_SCANCODE_SPACE, true);
+  Update();
+  ASSERT_EQ(state[Forward], 1);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  Update();
+  EXPECT_EQ(state[Forward], 0);
+  EXPECT_EQ(state[Decide], 0);
+}
+
+TEST_F(InputTest, AxisReadings) {
+  const int32_t pad = AttachController();
+  if (pad < 0) GTEST_SKIP() << "no virtual controller";
+  struct Step { int16_t raw; int left, right; };
+  struct Case { SDL_GameControllerAxis axis; int low, high; std::vector<Step> steps; };
+  const Case cases[] = {
+      // -500 then 0 (on the -1000..1000 scale): left, then both clear.
+      {SDL_CONTROLLER_AXIS_LEFTX, TurnLeft, TurnRight, {{-16384, 1, 0}, {0, 0, 0}}},
+      // -500 then +500 without the centre between: both sides set.
+      {SDL_CONTROLLER_AXIS_LEFTX, TurnLeft, TurnRight, {{-16384, 1, 0}, {16384, 1, 1}, {0, 0, 0}}},
+      // Up on the stick is forward; inside the dead zone is the centre.
+      {SDL_CONTROLLER_AXIS_LEFTY, Forward, Back, {{-32768, 1, 0}, {2000, 0, 0}, {32767, 0, 1}, {-100, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    for (const Step& s : c.steps) {
+      Axis(pad, c.axis, s.raw);
+      Update();
+      EXPECT_EQ(state[c.low], s.left) << s.raw;
+      EXPECT_EQ(state[c.high], s.right) << s.raw;
+    }
+  }
+}
+
+TEST_F(InputTest, ReleasingOneOfTwoControlsClearsTheEntry) {
+  const int32_t pad = AttachController();
+  if (pad < 0) GTEST_SKIP() << "no virtual controller";
+  Key(SDL_SCANCODE_SPACE, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_A, true);
+  Update();
+  EXPECT_EQ(state[Decide], 1);
+  Key(SDL_SCANCODE_SPACE, false);  // A is still held
+  Update();
+  EXPECT_EQ(state[Decide], 0);
+  // The D-pad drives the arrow actions, B and X cancel and homing.
+  Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_B, true);
+  Button(pad, SDL_CONTROLLER_BUTTON_X, true);
+  Update();
+  EXPECT_EQ(state[TurnRight], 1);
+  EXPECT_EQ(state[Cancel], 1);
+  EXPECT_EQ(state[Homing], 1);
+}
+
+
+TEST_F(InputTest, ConfigurationRebindsSavesAndReloads) {
+  auto press = [&](SDL_Scancode sc, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+      Key(sc, true);
+      Key(sc, false);
+    }
+  };
+  // The screen opens while space (decide) is held: it comes back released.
+  Key(SDL_SCANCODE_SPACE, true);
+  Update();
+  ASSERT_EQ(state[Decide], 1);
+  press(SDL_SCANCODE_DOWN, 5);   // "左旋回"
+  press(SDL_SCANCODE_RETURN);
+  press(SDL_SCANCODE_A);         // its new key
+  press(SDL_SCANCODE_DOWN, 8);   // the OK row
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(input->ConfigureDevices(), 0);
+  input->Poll(state, 1);
+  EXPECT_EQ(state[Decide], 0);
+  Key(SDL_SCANCODE_LEFT, true);
+  Update();
+  EXPECT_EQ(state[TurnLeft], 0);
+  Key(SDL_SCANCODE_A, true);
+  Update();
+  EXPECT_EQ(state[TurnLeft], 1);
+  Key(SDL_SCANCODE_A, false);
+  Update();
+
+  // Written atomically, and read by the next start.
+  const fs::path file = config / "tobrinax-pelk" / "keyconfig.txt";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_FALSE(fs::exists(file.string() + ".tmp"));
+  input->Release();
+  CreateInput();
+  Key(SDL_SCANCODE_A, true);
+  Update();
+  EXPECT_EQ(state[TurnLeft], 1);
+  Key(SDL_SCANCODE_A, false);
+  Update();
+
+  // Cancel drops the edit and writes nothing; a defaults row restores the table's keys.
+  const auto stamp = fs::last_write_time(file);
+  press(SDL_SCANCODE_DOWN, 6);
+  press(SDL_SCANCODE_RETURN);
+  press(SDL_SCANCODE_Q);
+  press(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(input->ConfigureDevices(), 0);
+  EXPECT_EQ(fs::last_write_time(file), stamp);
+  Key(SDL_SCANCODE_Q, true);
+  Update();
+  EXPECT_EQ(state[TurnRight], 0);
+  Key(SDL_SCANCODE_Q, false);
+  press(SDL_SCANCODE_UP, 3);    // the defaults row
+  press(SDL_SCANCODE_RETURN);
+  press(SDL_SCANCODE_DOWN);     // OK
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_EQ(input->ConfigureDevices(), 0);
+  Key(SDL_SCANCODE_LEFT, true);
+  Update();
+  EXPECT_EQ(state[TurnLeft], 1);
+}
+
+TEST_F(InputTest, ClosingTheWindowDuringConfigurationCancelsAndKeepsTheClose) {
+  window->PostClose();
+  EXPECT_EQ(input->ConfigureDevices(), 0);
+  plat::WindowEvent e;
+  bool closed = false;
+  while (window->NextEvent(&e)) closed |= e.type == plat::WindowEventType::Close;
+  EXPECT_TRUE(closed);
+}
+
+// ---- the screen's rules and the binding file, without a window ----
+
+std::vector<plat::ActionRow> Rows() {
+  std::vector<plat::ActionRow> rows;
+  for (const InputAction& a : kTable) rows.push_back({a.appValue, a.semantic});
+  return rows;
+}
+
+TEST(KeyConfigScreen, AssignsOneControlPerActionAndKeepsAxesOffTheKeyboard) {
+  const auto rows = Rows();
+  const plat::Bindings defaults = plat::DefaultBindings(rows);
+  KeyConfigScreen screen(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows, defaults, defaults,
+                         {plat::DeviceKind::Keyboard, plat::DeviceKind::Controller}, {"キーボード", "Pad"});
+  auto key = [&](int sc) { screen.Handle({0, {plat::ControlKind::Key, sc}, 1}); };
+  key(SDL_SCANCODE_RETURN);  // "旋回" on the keyboard: an axis takes no key
+  EXPECT_FALSE(screen.waiting());
+  key(SDL_SCANCODE_UP);      // wraps to the cancel row
+  EXPECT_EQ(screen.cursor(), screen.CancelRow());
+  key(SDL_SCANCODE_DOWN);
+  for (int i = 0; i < 6; ++i) key(SDL_SCANCODE_DOWN);  // "右旋回"
+  key(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(screen.waiting());
+  key(SDL_SCANCODE_LEFT);    // the key "左旋回" had
+  EXPECT_EQ(screen.edited().keyboard[6], (plat::Control{plat::ControlKind::Key, SDL_SCANCODE_LEFT}));
+  EXPECT_EQ(screen.edited().keyboard[5].kind, plat::ControlKind::None);
+  // On the controller the turn axis takes a stick moved past half way, not a button.
+  key(SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(screen.device(), 1);
+  for (int i = 0; i < 6; ++i) key(SDL_SCANCODE_UP);
+  ASSERT_EQ(screen.cursor(), 0);
+  screen.Handle({1, {plat::ControlKind::Button, SDL_CONTROLLER_BUTTON_A}, 1});
+  ASSERT_TRUE(screen.waiting());
+  screen.Handle({1, {plat::ControlKind::Button, SDL_CONTROLLER_BUTTON_Y}, 1});
+  screen.Handle({1, {plat::ControlKind::Axis, SDL_CONTROLLER_AXIS_RIGHTX}, 300});
+  EXPECT_TRUE(screen.waiting());
+  screen.Handle({1, {plat::ControlKind::Axis, SDL_CONTROLLER_AXIS_RIGHTX}, -800});
+  EXPECT_FALSE(screen.waiting());
+  EXPECT_EQ(screen.edited().controller[0], (plat::Control{plat::ControlKind::Axis, SDL_CONTROLLER_AXIS_RIGHTX}));
+  EXPECT_EQ(screen.RowLabel(0), "旋回");
+  EXPECT_EQ(screen.result(), KeyConfigScreen::Result::Running);
+}
+
+TEST(BindingFile, MissingCorruptAndOtherMaps) {
+  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / "binding_file";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string path = (dir / "keyconfig.txt").string();
+  const auto rows = Rows();
+  const plat::Bindings defaults = plat::DefaultBindings(rows);
+  plat::Bindings b;
+  EXPECT_EQ(plat::LoadBindings(path, kGuid, rows, &b), plat::BindingLoad::Missing);
+  EXPECT_EQ(b, defaults);
+
+  const char* damaged[] = {
+      "garbage",
+      "tobrinax-keyconfig 1\nmap {X}\nkeyboard 3 key 4\n",            // no end
+      "tobrinax-keyconfig 1\nmap {F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}\nkeyboard 99 key 4\nend\n",
+      "tobrinax-keyconfig 1\nmap {F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}\nkeyboard 1 key 4\nend\n",  // key on an axis
+      "tobrinax-keyconfig 1\nmap {F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}\ncontroller 3 button 9999\nend\n",
+      "tobrinax-keyconfig 1\nmap {F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}\nkeyboard 3 key\nend\n",
+  };
+  for (const char* text : damaged) {
+    std::ofstream(path, std::ios::trunc) << text;
+    b = {};
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(plat::LoadBindings(path, kGuid, rows, &b), plat::BindingLoad::Corrupt) << text;
+    EXPECT_NE(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(b, defaults) << text;
+  }
+
+  // Saving keeps the maps of other programs' tables.
+  std::ofstream(path, std::ios::trunc) << "tobrinax-keyconfig 1\nmap {OTHER}\nkeyboard 3 key 4\nend\n";
+  plat::Bindings edited = defaults;
+  edited.keyboard[9] = {plat::ControlKind::Key, SDL_SCANCODE_RETURN};
+  std::string error;
+  ASSERT_TRUE(plat::SaveBindings(path, kGuid, rows, edited, &error)) << error;
+  EXPECT_EQ(plat::LoadBindings(path, kGuid, rows, &b), plat::BindingLoad::Loaded);
+  EXPECT_EQ(b, edited);
+  EXPECT_EQ(plat::LoadBindings(path, "{OTHER}", rows, &b), plat::BindingLoad::Loaded);
+  EXPECT_EQ(b.keyboard[5], (plat::Control{plat::ControlKind::Key, 4}));
+}
+
+}  // namespace
