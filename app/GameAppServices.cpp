@@ -1,0 +1,41 @@
+// Small services the scenes share: money, the overlay slide, the volume fade.
+#include "app/GameApp.h"
+#include "platform/Math.h"
+
+void CGameApp::AddMoney(int amount) {
+  // The whole amount is refused when it would pass the limit; spending is never refused.
+  if (static_cast<long long>(money) + amount <= kMoneyLimit) money += amount;
+}
+
+int CGameApp::SlideOverlay(const float start[3], const float target[3], float factor) {
+  static float slideCurrent[3] = {0, 0, 0};
+  static float slideTarget[3] = {0, 0, 0};
+  static float slideDelta[3] = {0, 0, 0};
+  static int slidePhase = 0;
+  switch (slidePhase) {
+    case 0:
+      SetOverlayPosition(start);
+      for (int i = 0; i < 3; ++i) {
+        slideCurrent[i] = start[i];
+        slideTarget[i] = target[i];
+      }
+      slidePhase = 1;
+      return 1;
+    case 1: {
+      for (int i = 0; i < 3; ++i) slideCurrent[i] += (slideTarget[i] - slideCurrent[i]) * factor;
+      SetOverlayPosition(slideCurrent);
+      for (int i = 0; i < 3; ++i) slideDelta[i] = target[i] - slideCurrent[i];
+      if (plat::Vec3Length({slideDelta[0], slideDelta[1], slideDelta[2]}) <= 1.0f) {
+        SetOverlayPosition(target);
+        slidePhase = 2;
+      }
+      return 1;
+    }
+    default:
+      slidePhase = 0;
+      for (int i = 0; i < 3; ++i) slideCurrent[i] = slideTarget[i] = slideDelta[i] = 0.0f;
+      return 0;
+  }
+}
+
+void CGameApp::SetOverlayPosition(const float position[3]) { (void)position; }

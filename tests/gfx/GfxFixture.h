@@ -1,0 +1,51 @@
+// A hidden window with its GL context (and the device, for the drawing tests). Without a
+// display the tests skip.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/Window.h"
+
+class HiddenWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display: window tests need X or Wayland";
+    std::string error;
+    window_ = plat::Window::Create("test", 800, 600, true, &error);
+    ASSERT_NE(window_, nullptr) << error;
+    // Leftovers of an earlier test stay out of this one.
+    plat::WindowEvent e;
+    while (window_->NextEvent(&e)) {
+    }
+  }
+  std::unique_ptr<plat::Window> window_;
+};
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/GfxDevice.h"
+
+class DeviceTest : public HiddenWindowTest {
+ protected:
+  void SetUp() override {
+    HiddenWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string error;
+    device_ = plat::GfxDevice::Create(*window_, &error);
+    ASSERT_NE(device_, nullptr) << error;
+  }
+  void TearDown() override { device_.reset(); }
+
+  struct Rgba {
+    uint8_t r, g, b, a;
+  };
+  static Rgba At(const std::vector<uint8_t>& frame, int x, int y) {
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * 800 + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  std::unique_ptr<plat::GfxDevice> device_;
+};
