@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/NumberDisplay.h"
+#include "engine/SkyBoard.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "platform/Clock.h"
@@ -218,6 +219,52 @@ TEST_F(DrawTest, NumberDisplayDrawsVisibleCellsWithoutDepthTest) {
   }
   EXPECT_EQ(device_.GetRenderState(plat::RenderState::ZEnable), 1u);
   EXPECT_EQ(device_.GetStageState(0, plat::StageState::MagFilter), plat::kFilterPoint);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DrawTest, SkyBoardStaysAtItsCameraSpacePlace) {
+  struct Camera { plat::Vec3 eye, at, up; };
+  const Camera cameras[] = {
+      {{0, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+      {{10, 3, -20}, {12, 2, 5}, {0, 1, 0}},
+      {{-40, 15, 7}, {0, 0, 0}, {0, 1, 0}},
+      {{5, 5, 5}, {5, -50, 6}, {0, 0, 1}},
+  };
+  const plat::Vec3 want[4] = {{-5, 4, 10}, {5, 4, 10}, {5, -4, 10}, {-5, -4, 10}};
+  for (const Camera& c : cameras) {
+    SCOPED_TRACE(testing::Message() << "eye " << c.eye.x << ", " << c.eye.y << ", " << c.eye.z);
+    device_.draws.clear();
+    CSkyBoard board;
+    board.LoadTexture("Nothing");
+    board.Place(-5, 4, 10, 10, 8, 0, 300, 1);
+    EXPECT_EQ(board.argb, 0xFFFFFFFFu);  // white with the clamped alpha
+    const plat::Matrix view = plat::MatrixLookAtLH(c.eye, c.at, c.up);
+    board.UpdateFrame(view);
+    board.Render();
+    ASSERT_EQ(device_.draws.size(), 1u);
+    const testdev::Draw& d = device_.draws[0];
+    EXPECT_EQ(d.fvf, 0x142u);
+    EXPECT_EQ(d.stride, 24u);
+    EXPECT_EQ(d.lighting, 0u);
+    EXPECT_EQ(d.zEnable, 1u);
+    EXPECT_EQ(d.minFilter, plat::kFilterLinear);
+    for (int i = 0; i < 4; ++i) {
+      const WorldVertex v = testdev::VertexAt<WorldVertex>(d, i);
+      const plat::Vec3 world = plat::Vec3TransformCoord({v.x, v.y, v.z}, d.world);
+      const plat::Vec3 camera = plat::Vec3TransformCoord(world, view);
+      EXPECT_NEAR(camera.x, want[i].x, 1e-3) << "corner " << i;
+      EXPECT_NEAR(camera.y, want[i].y, 1e-3) << "corner " << i;
+      EXPECT_NEAR(camera.z, want[i].z, 1e-3) << "corner " << i;
+      EXPECT_EQ(v.u, (i == 1 || i == 2) ? 1.0f : 0.0f);
+      EXPECT_EQ(v.v, i >= 2 ? 1.0f : 0.0f);
+    }
+    EXPECT_EQ(device_.GetRenderState(plat::RenderState::Lighting), 1u);
+    EXPECT_EQ(device_.GetRenderState(plat::RenderState::ZEnable), 1u);
+    EXPECT_EQ(device_.GetStageState(0, plat::StageState::MinFilter), plat::kFilterPoint);
+  }
 }
 
 }  // namespace
