@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Result.h"
+#include "engine/KeyConfigDrawer.h"
 #include "engine/MidiPlayer.h"
 #include "engine/NumberDisplay.h"
 #include "engine/TextureCache.h"
@@ -74,6 +75,8 @@ int CGameApp::OneTimeInit() {
   // The services' results are not examined: without devices or sound the game runs on.
   input = new CInput(actionMapGuid);
   input->Create(nullptr, window, title, kActionTable, sizeof kActionTable);
+  keyConfigDrawer = new CKeyConfigDrawer(device);
+  input->SetConfigView(keyConfigDrawer);
   soundManager = new CSoundManager();
   soundManager->Init(audio.get());
   midiPlayer = new CMidiPlayer();
@@ -153,6 +156,7 @@ int CGameApp::DeleteDeviceObjects() {
   int hr = CallScene(this, &SceneHooks::destroy);
   if (soundManager) soundManager->UnloadAll();
   if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
+  if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
   ReleaseTextureCache();
   return hr;
 }
@@ -177,6 +181,8 @@ int CGameApp::OneTimeCleanup() {
   if (input) input->Release();
   delete input;
   input = nullptr;
+  delete keyConfigDrawer;
+  keyConfigDrawer = nullptr;
   delete dataFile;
   dataFile = nullptr;
   return 0;
