@@ -2,11 +2,11 @@
 // queue the message loop reads.
 #include "platform/Window.h"
 
+#include "platform/Encoding.h"
+
 #include <SDL2/SDL.h>
-#include <iconv.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,34 +55,6 @@ bool StartSdl(std::string* error) {
   g_sdlStarted = true;
   Events();
   return true;
-}
-
-// Shift-JIS to UTF-8; unconvertible sequences become '?'.
-std::string LocalCp932ToUtf8(const std::string& in) {
-  iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return in;
-  std::string out;
-  char buf[256];
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  while (left > 0) {
-    char* dst = buf;
-    size_t room = sizeof(buf);
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf, dst - buf);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // An invalid or cut-off sequence: one '?' and skip its lead (and trail) byte.
-      out.push_back('?');
-      unsigned char c = static_cast<unsigned char>(*src);
-      size_t skip = ((c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC)) && left >= 2 ? 2 : 1;
-      src += skip;
-      left -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    }
-  }
-  iconv_close(cd);
-  return out;
 }
 
 bool IsInputEvent(const SDL_Event& e) {
@@ -137,7 +109,7 @@ std::unique_ptr<Window> Window::Create(const std::string& titleCp932, int width,
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
 
-  std::string title = LocalCp932ToUtf8(titleCp932);
+  std::string title = Cp932ToUtf8(titleCp932);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
   SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED,
                                            SDL_WINDOWPOS_UNDEFINED, width, height, flags);
@@ -249,7 +221,7 @@ void SetInputEventSink(std::function<void(const void* sdlEvent)> sink) {
 }
 
 void ShowErrorBox(const std::string& textCp932, Window* owner) {
-  std::string text = LocalCp932ToUtf8(textCp932);
+  std::string text = Cp932ToUtf8(textCp932);
   std::fprintf(stderr, "%s\n", text.c_str());
   std::fflush(stderr);
   if (!DisplayAvailable()) return;

@@ -22,3 +22,30 @@ class HiddenWindowTest : public ::testing::Test {
   }
   std::unique_ptr<plat::Window> window_;
 };
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/GfxDevice.h"
+
+class DeviceTest : public HiddenWindowTest {
+ protected:
+  void SetUp() override {
+    HiddenWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::string error;
+    device_ = plat::GfxDevice::Create(*window_, &error);
+    ASSERT_NE(device_, nullptr) << error;
+  }
+  void TearDown() override { device_.reset(); }
+
+  struct Rgba {
+    uint8_t r, g, b, a;
+  };
+  static Rgba At(const std::vector<uint8_t>& frame, int x, int y) {
+    const uint8_t* p = &frame[(static_cast<size_t>(y) * 800 + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+
+  std::unique_ptr<plat::GfxDevice> device_;
+};

@@ -1,6 +1,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -123,6 +124,41 @@ TEST(ErrorBox, WithoutADisplayTheTextGoesToStandardErrorOnly) {
   EXPECT_NE(err.find("OneTimeInit Error."), std::string::npos);
   if (display) setenv("DISPLAY", saved.c_str(), 1); else unsetenv("DISPLAY");
   if (wayland) setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a display or without OpenGL 3.3 the window is refused with a reason, in a fresh
+// process so that this one's SDL stays as it is.
+TEST(WindowRefused, ReportsWhyInsteadOfCrashing) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char* name;
+    const char* var;
+    const char* value;
+    const char* reason;  // a regex the reason must match
+  } cases[] = {
+      {"no display", "DISPLAY", "", "window could not be created|SDL video could not start"},
+      {"GL 3.1 only", "MESA_GL_VERSION_OVERRIDE", "3.1", "OpenGL 3.3"},
+  };
+  for (const Case& c : cases) {
+    if (std::strcmp(c.var, "DISPLAY") != 0 && !plat::DisplayAvailable()) continue;
+    EXPECT_EXIT(
+        {
+          setenv(c.var, c.value, 1);
+          setenv("SDL_VIDEODRIVER", "x11", 1);
+          std::string error;
+          auto w = plat::Window::Create("test", 800, 600, true, &error);
+          std::unique_ptr<plat::GfxDevice> d;
+          if (w) d = plat::GfxDevice::Create(*w, &error);
+          std::fprintf(stderr, "%s\n", error.c_str());
+          std::exit(w && d ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), c.reason)
+        << c.name;
+  }
 }
 
 }  // namespace

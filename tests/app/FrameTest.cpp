@@ -1,0 +1,177 @@
+// The frame and its start-up and shut-down sequences, with a real window and device.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/D3D8Application.h"
+#include "app/GameApp.h"
+#include "app/Result.h"
+#include "engine/Timer.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+
+namespace {
+
+// Records the hooks the frame calls; any hook can be made to fail.
+class ProbeApp : public CD3D8Application {
+ public:
+  ProbeApp() { createHidden = true; }
+  std::vector<std::string> calls;
+  std::string failIn;
+  int updates = 0, renders = 0;
+
+  int Hook(const char* name) {
+    calls.push_back(name);
+    return failIn == name ? E_FAIL : 0;
+  }
+  int OneTimeInit() override { return Hook("OneTimeInit"); }
+  int InitDeviceObjects() override { return Hook("InitDeviceObjects"); }
+  int RestoreDeviceObjects() override { return Hook("RestoreDeviceObjects"); }
+  int StartScene() override { return Hook("StartScene"); }
+  int UpdateFrame() override {
+    ++updates;
+    return failIn == "UpdateFrame" ? E_FAIL : 0;
+  }
+  int RenderScene() override {
+    ++renders;
+    return 0;
+  }
+  int InvalidateDeviceObjects() override { return Hook("InvalidateDeviceObjects"); }
+  int DeleteDeviceObjects() override { return Hook("DeleteDeviceObjects"); }
+  int OneTimeCleanup() override { return Hook("OneTimeCleanup"); }
+};
+
+#define REQUIRE_DISPLAY() \
+  if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display"
+
+}  // namespace
+
+TEST(Frame, StartUpRunsTheHooksInOrder) {
+  REQUIRE_DISPLAY();
+  ProbeApp app;
+  ASSERT_EQ(app.Create(), 0);
+  EXPECT_EQ(app.calls, (std::vector<std::string>{"OneTimeInit", "InitDeviceObjects",
+                                                  "RestoreDeviceObjects", "StartScene"}));
+  EXPECT_TRUE(app.errorText.empty());
+  EXPECT_NE(app.defaultStateBlock, 0u);
+  app.SendClose();
+}
+
+TEST(Frame, EachFailingStartUpHookStoresItsTextAndStopsTheSequence) {
+  REQUIRE_DISPLAY();
+  struct Case { const char* hook; const char* text; size_t callsMade; };
+  const Case cases[] = {
+      {"OneTimeInit", "OneTimeInit Error.", 1},
+      {"InitDeviceObjects", "InitDeviceObjects Error.", 2},
+      {"RestoreDeviceObjects", "RestoreDeviceObjects Error.", 3},
+      {"StartScene", "", 4},
+  };
+  for (const Case& c : cases) {
+    ProbeApp app;
+    app.failIn = c.hook;
+    EXPECT_TRUE(FAILED(app.Create())) << c.hook;
+    EXPECT_EQ(app.errorText, c.text) << c.hook;
+    EXPECT_EQ(app.calls.size(), c.callsMade) << c.hook;
+  }
+}
+
+TEST(Frame, UpdatesRunOnlyAfterTheStep) {
+  REQUIRE_DISPLAY();
+  plat::ManualClock clock;
+  ProbeApp app;
+  ASSERT_EQ(app.Create(), 0);
+  app.frameTimer->Reset();
+
+  clock.Advance(100);  // long after the last update: exactly one update
+  EXPECT_EQ(app.RenderFrame(), 0);
+  EXPECT_EQ(app.updates, 1);
+  EXPECT_EQ(app.renders, 1);
+
+  clock.Advance(10);  // too early: no update, the frame still draws
+  EXPECT_EQ(app.RenderFrame(), 0);
+  EXPECT_EQ(app.updates, 1);
+  EXPECT_EQ(app.renders, 2);
+
+  clock.Advance(10);  // 20 ms after the update
+  app.RenderFrame();
+  EXPECT_EQ(app.updates, 2);
+  app.SendClose();
+}
+
+TEST(Frame, FailingUpdateDrawsNothingAndClosesWithoutErrorText) {
+  REQUIRE_DISPLAY();
+  plat::ManualClock clock;
+  ProbeApp app;
+  ASSERT_EQ(app.Create(), 0);
+  app.failIn = "UpdateFrame";
+  clock.Advance(50);
+  // Run: the failed frame sends the close request; the chain ends the loop with 0.
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.updates, 1);
+  EXPECT_EQ(app.renders, 0);
+  EXPECT_TRUE(app.errorText.empty());
+  const std::vector<std::string> tail(app.calls.end() - 3, app.calls.end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"InvalidateDeviceObjects", "DeleteDeviceObjects",
+                                             "OneTimeCleanup"}));
+  EXPECT_EQ(app.device, nullptr);
+}
+
+TEST(Frame, MinimisedRunsNoFrameAndCloseStillEndsTheLoop) {
+  REQUIRE_DISPLAY();
+  plat::ManualClock clock;
+  ProbeApp app;
+  ASSERT_EQ(app.Create(), 0);
+  plat::WindowEvent minimised{plat::WindowEventType::Minimized, 0};
+  app.HandleMessage(minimised);
+  EXPECT_EQ(app.active, 0);
+  clock.Advance(100);
+  app.window->PostClose();
+  EXPECT_EQ(app.Run(), 0);
+  EXPECT_EQ(app.renders, 0);
+  EXPECT_EQ(app.updates, 0);
+}
+
+namespace {
+class SceneProbe : public CGameApp {
+ public:
+  SceneProbe() { createHidden = true; }
+};
+}  // namespace
+
+TEST(SceneMachine, SceneChangeClearsTheSceneState) {
+  REQUIRE_DISPLAY();
+  plat::ManualClock clock;
+  SceneProbe app;
+  ASSERT_EQ(app.Create(), 0);
+  app.actionState[ActionIndex::Decide] = 1;
+  app.actionState[200] = 7;
+  app.sceneStep = 12;
+  app.sceneScratch[0] = 3;
+  clock.Advance(5000);
+  app.ChangeScene(SceneId::Garage);
+  EXPECT_EQ(app.sceneId, SceneId::Garage);
+  EXPECT_EQ(app.sceneStep, 0);
+  EXPECT_EQ(app.sceneScratch[0], 0);
+  for (int i = 0; i < kActionStateCount; ++i) ASSERT_EQ(app.actionState[i], 0) << i;
+  for (CTimer& t : app.sceneTimers) EXPECT_EQ(t.GetElapsed(), 0.0f);
+  clock.Advance(300);
+  EXPECT_FLOAT_EQ(app.sceneTimers[7].GetElapsed(), 0.3f);
+  app.SendClose();
+}
+
+TEST(SceneMachine, UnknownSceneIdFailsEveryHook) {
+  REQUIRE_DISPLAY();
+  SceneProbe app;
+  ASSERT_EQ(app.Create(), 0);
+  app.sceneId = 9;
+  EXPECT_EQ(app.InitDeviceObjects(), E_FAIL);
+  EXPECT_EQ(app.RestoreDeviceObjects(), E_FAIL);
+  EXPECT_EQ(app.StartScene(), E_FAIL);
+  EXPECT_EQ(app.UpdateFrame(), E_FAIL);
+  EXPECT_EQ(app.RenderScene(), E_FAIL);
+  EXPECT_EQ(app.InvalidateDeviceObjects(), E_FAIL);
+  EXPECT_EQ(app.DeleteDeviceObjects(), E_FAIL);
+  app.sceneId = SceneId::Title;
+  app.SendClose();
+}
