@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <numeric>
 #include <set>
@@ -42,7 +43,7 @@ const std::set<std::string_view>& StandardTemplates() {
   return names;
 }
 
-enum class Tok { End, Name, OBrace, CBrace, Template, Other, Bad };
+enum class Tok { End, Name, OBrace, CBrace, Template, Number, Other, Bad };
 
 class PreScanner {
  public:
@@ -77,6 +78,10 @@ class PreScanner {
             declared.insert(pending.front());
           } else if (!pending.empty() && pending.size() <= 2) {
             used.push_back(pending.front());
+            if (!CheckObject(pending.front())) {
+              *error = error_;
+              return false;
+            }
           }
           afterTemplate = false;
           pending.clear();
@@ -114,7 +119,89 @@ class PreScanner {
 
   Tok Next(std::string* name) { return binary_ ? NextBinary(name) : NextText(name); }
 
+  // The next number of the data; false at anything else.
+  bool Number(double* value) {
+    std::string name;
+    if (Next(&name) != Tok::Number) return Fail("number expected");
+    *value = number_;
+    return true;
+  }
+  bool Count(uint64_t* value) {
+    double v;
+    if (!Number(&v)) return false;
+    if (!(v >= 0) || v != std::floor(v)) return Fail("count expected");
+    *value = static_cast<uint64_t>(v);
+    return CheckCount(*value);
+  }
+  bool Skip(uint64_t n) {
+    double v;
+    for (uint64_t i = 0; i < n; ++i)
+      if (!Number(&v)) return false;
+    return true;
+  }
+  // Face lists: a count, then per face an index count and indices below `limit`.
+  bool Faces(uint64_t limit, uint64_t* faces) {
+    if (!Count(faces)) return false;
+    for (uint64_t f = 0; f < *faces; ++f) {
+      uint64_t n, index;
+      if (!Count(&n)) return false;
+      for (uint64_t k = 0; k < n; ++k) {
+        if (!Count(&index)) return false;
+        if (index >= limit) return Fail("index out of range");
+      }
+    }
+    return true;
+  }
+  // The counts and indices at the start of the mesh objects.
+  bool CheckObject(const std::string& type) {
+    if (type == "Mesh") {
+      return Count(&meshVertices_) && Skip(meshVertices_ * 3) && Faces(meshVertices_, &meshFaces_);
+    }
+    if (type == "MeshNormals") {
+      uint64_t normals, faces;
+      if (!Count(&normals) || !Skip(normals * 3) || !Faces(normals, &faces)) return false;
+      if (faces != meshFaces_) return Fail("normal faces do not match the mesh");
+      return true;
+    }
+    if (type == "MeshTextureCoords") {
+      uint64_t n;
+      if (!Count(&n) || !Skip(n * 2)) return false;
+      if (n != meshVertices_) return Fail("texture coordinates do not match the vertices");
+      return true;
+    }
+    if (type == "MeshMaterialList") {
+      uint64_t materials, n, index;
+      if (!Count(&materials) || !Count(&n)) return false;
+      if (n > meshFaces_) return Fail("more material indices than faces");
+      for (uint64_t i = 0; i < n; ++i) {
+        if (!Count(&index)) return false;
+        if (index >= materials) return Fail("material index out of range");
+      }
+      return true;
+    }
+    return true;
+  }
+
   Tok NextBinary(std::string* name) {
+    if (listLeft_ > 0) {
+      --listLeft_;
+      if (listFloats_) {
+        if (doubles_) {
+          double d;
+          std::memcpy(&d, p_, 8);
+          p_ += 8;
+          number_ = d;
+        } else {
+          float f;
+          std::memcpy(&f, p_, 4);
+          p_ += 4;
+          number_ = f;
+        }
+      } else {
+        number_ = Dword();
+      }
+      return Tok::Number;
+    }
     if (Left() == 0) return Tok::End;
     if (Left() < 2) return Fail("truncated token"), Tok::Bad;
     uint16_t tok = static_cast<uint16_t>(p_[0] | (p_[1] << 8));
@@ -134,8 +221,9 @@ class PreScanner {
       }
       case 3:
         if (Left() < 4) return Fail("truncated integer"), Tok::Bad;
-        if (!CheckCount(Dword())) return Tok::Bad;
-        return Tok::Other;
+        number_ = Dword();
+        if (!CheckCount(static_cast<uint64_t>(number_))) return Tok::Bad;
+        return Tok::Number;
       case 5:
         if (Left() < 16) return Fail("truncated guid"), Tok::Bad;
         p_ += 16;
@@ -144,17 +232,23 @@ class PreScanner {
         if (Left() < 4) return Fail("truncated list"), Tok::Bad;
         uint32_t n = Dword();
         if (uint64_t{n} * 4 > Left()) return Fail("integer list runs past the end"), Tok::Bad;
-        for (uint32_t i = 0; i < n; ++i)
-          if (!CheckCount(Dword())) return Tok::Bad;
-        return Tok::Other;
+        for (uint32_t i = 0; i < n; ++i) {
+          uint32_t v;
+          std::memcpy(&v, p_ + 4 * i, 4);
+          if (!CheckCount(v)) return Tok::Bad;
+        }
+        listLeft_ = n;
+        listFloats_ = false;
+        return NextBinary(name);
       }
       case 7: {
         if (Left() < 4) return Fail("truncated list"), Tok::Bad;
         uint32_t n = Dword();
         uint64_t bytes = uint64_t{n} * (doubles_ ? 8 : 4);
         if (bytes > Left()) return Fail("float list runs past the end"), Tok::Bad;
-        p_ += bytes;
-        return Tok::Other;
+        listLeft_ = n;
+        listFloats_ = true;
+        return NextBinary(name);
       }
       case 10: return Tok::OBrace;
       case 11: return Tok::CBrace;
@@ -205,8 +299,14 @@ class PreScanner {
           v = v * 10 + (*q - '0');
           if (v > size_) return Fail("count larger than the file"), Tok::Bad;
         }
+        number_ = static_cast<double>(v);
+        return Tok::Number;
       }
-      return Tok::Other;
+      std::string text(reinterpret_cast<const char*>(s), p_ - s);
+      char* endp = nullptr;
+      number_ = std::strtod(text.c_str(), &endp);
+      if (endp == text.c_str()) return Tok::Other;
+      return Tok::Number;
     }
     if (std::isalpha(c) || c == '_' || c >= 0x80) {
       const unsigned char* s = p_;
@@ -224,6 +324,10 @@ class PreScanner {
   size_t size_;
   bool binary_, doubles_;
   std::string error_;
+  double number_ = 0;
+  uint64_t listLeft_ = 0;
+  bool listFloats_ = false;
+  uint64_t meshVertices_ = 0, meshFaces_ = 0;
 };
 
 bool PreScan(const unsigned char* data, size_t size, std::string* error) {
