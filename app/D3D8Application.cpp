@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Result.h"
+#include "engine/TextFont.h"
 #include "engine/Timer.h"
 #include "platform/Clock.h"
 
@@ -11,6 +12,8 @@ CD3D8Application* g_app = nullptr;
 CD3D8Application::CD3D8Application() {
   viewport = plat::Viewport{0, 0, 800, 600, 0.0f, 1.0f};
   g_app = this;
+  largeFont = new CTextFont("Arial", 16, TextStyle::Bold);
+  smallFont = new CTextFont("Arial", 12, TextStyle::Bold);
   frameTimer = new CTimer();
   frameTimer->Start();
 }
@@ -19,6 +22,9 @@ CD3D8Application::~CD3D8Application() {
   // The clean-up chain releases everything else; after a failed start-up it never ran.
   delete frameTimer;
   frameTimer = nullptr;
+  delete largeFont;
+  delete smallFont;
+  largeFont = smallFont = nullptr;
   ownedDevice.reset();
   device = nullptr;
   ownedWindow.reset();
@@ -35,8 +41,13 @@ int CD3D8Application::Create() {
   if (FAILED(hr)) return hr;
   hr = CreateStateBlocks();
   if (FAILED(hr)) return hr;
-  // The framework's two text objects are made in the constructor's place once the text
-  // service exists; nothing draws them.
+  // The framework's two text objects; nothing draws them, and their results are not examined.
+  largeFont->OneTimeInit();
+  largeFont->InitDeviceObjects(device);
+  smallFont->OneTimeInit();
+  smallFont->InitDeviceObjects(device);
+  smallFont->SetColor(128, 128, 128, 255);
+  smallFont->SetPosition(20, 100);
   hr = StartScene();
   return FAILED(hr) ? hr : 0;
 }
@@ -225,6 +236,13 @@ int CD3D8Application::HandleDialogMessage(const plat::WindowEvent& event) {
 
 int CD3D8Application::CleanupDirect3D() {
   active = 0;
+  for (CTextFont** font : {&largeFont, &smallFont}) {
+    if (*font) {
+      (*font)->InvalidateDeviceObjects();
+      delete *font;
+      *font = nullptr;
+    }
+  }
   if (device) {
     InvalidateDeviceObjects();
     DeleteDeviceObjects();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/Result.h"
+#include "engine/TextFont.h"
 
 namespace {
 
@@ -54,11 +55,16 @@ int CGameApp::InitDeviceObjects() {
   sceneStep = 0;
   std::memset(sceneScratch, 0, sizeof sceneScratch);
   std::memset(actionState, 0, sizeof actionState);
-  for (CTimer& timer : sceneTimers) timer.Start();
+  for (int i = 0; i < kSceneTimerCount; ++i) {
+    sceneTimers[i].Start();
+    sceneFonts.push_back(new CTextFont("ＭＳ ゴシック", 16, TextStyle::Bold));
+    sceneFonts.back()->OneTimeInit();
+  }
   return CallScene(this, &SceneHooks::init);
 }
 
 int CGameApp::RestoreDeviceObjects() {
+  for (CTextFont* font : sceneFonts) font->InitDeviceObjects(device);
   device->SetLight(0, light);
   device->EnableLight(0, true);
   return CallScene(this, &SceneHooks::restore);
@@ -76,10 +82,15 @@ int CGameApp::UpdateFrame() {
 int CGameApp::RenderScene() { return CallScene(this, &SceneHooks::render); }
 
 int CGameApp::InvalidateDeviceObjects() {
+  for (CTextFont* font : sceneFonts) {
+    if (font) font->InvalidateDeviceObjects();
+  }
   return CallScene(this, &SceneHooks::invalidate);
 }
 
 int CGameApp::DeleteDeviceObjects() {
+  for (CTextFont* font : sceneFonts) delete font;
+  sceneFonts.clear();
   int hr = CallScene(this, &SceneHooks::destroy);
   return hr;
 }

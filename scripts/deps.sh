@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev googletest libbenchmark-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   librsvg2-bin
-  xvfb xauth xdotool x11-utils libgl1-mesa-dri mesa-utils
+  xvfb xauth xdotool x11-utils libx11-dev libgl1-mesa-dri mesa-utils
 )
 
 missing=()

@@ -1,0 +1,715 @@
+// xgen: writes the game's 3-D models as text .x files, built from parametric parts.
+//
+//   xgen <parts-master.txt> <out-XFile-dir> <combination-master-out.txt>
+//
+// The parts master (UTF-8 word-file source) says which parts exist, their data-file names and
+// level limits. From it xgen writes every part model ("Parts/" + data file + level + ".x"),
+// one tank model per combination of weapon, body and caterpillar at every level
+// ("Tank/W<i>L<l>B<j>L<m>C<k>L<n>.x"), and the combination master that names them. It also
+// writes the stages, the town map, the story model, the coins, the shots and the explosion puff.
+// Files are rewritten only when their bytes change, so a rebuild leaves unchanged ones alone.
+//
+// Coordinates: left-handed, y up, a tank's front towards -z, origin at the bottom of its tracks.
+// Triangles are clockwise seen from outside.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct V3 {
+  float x = 0, y = 0, z = 0;
+};
+V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+V3 operator*(V3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+V3 Cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V3 Norm(V3 a) {
+  float l = std::sqrt(Dot(a, a));
+  return l > 0 ? a * (1.0f / l) : V3{0, 1, 0};
+}
+
+struct Material {
+  float r = 1, g = 1, b = 1, a = 1.0f;
+  float power = 20.0f;
+  float sr = 0.3f, sg = 0.3f, sb = 0.3f;
+  float er = 0, eg = 0, eb = 0;
+  std::string texture;
+  bool operator==(const Material&) const = default;
+};
+
+Material Paint(float r, float g, float b, float spec = 0.3f) {
+  Material m;
+  m.r = r;
+  m.g = g;
+  m.b = b;
+  m.sr = m.sg = m.sb = spec;
+  return m;
+}
+Material Glow(float r, float g, float b, float a = 1.0f) {
+  Material m;
+  m.r = r;
+  m.g = g;
+  m.b = b;
+  m.a = a;
+  m.er = r;
+  m.eg = g;
+  m.eb = b;
+  m.sr = m.sg = m.sb = 0.0f;
+  return m;
+}
+Material Textured(float r, float g, float b, const std::string& tex) {
+  Material m = Paint(r, g, b, 0.1f);
+  m.texture = tex;
+  return m;
+}
+
+class Mesh {
+public:
+  int Mat(const Material& m) {
+    for (size_t i = 0; i < mats_.size(); ++i)
+      if (mats_[i] == m) return int(i);
+    mats_.push_back(m);
+    return int(mats_.size() - 1);
+  }
+
+  // A flat polygon (convex, given in order) facing along n.
+  void Poly(const std::vector<V3>& p, V3 n, int mat, float uvScale = 1.0f) {
+    n = Norm(n);
+    V3 u = Norm(std::fabs(n.y) > 0.9f ? Cross(V3{0, 0, 1}, n) : Cross(V3{0, 1, 0}, n));
+    V3 v = Cross(n, u);
+    int base = int(pos_.size());
+    for (const V3& q : p) {
+      pos_.push_back(q);
+      nrm_.push_back(n);
+      uv_.push_back({Dot(q, u) * uvScale, Dot(q, v) * uvScale, 0});
+    }
+    bool flip = Dot(Cross(p[1] - p[0], p[2] - p[0]), n) < 0;
+    for (size_t i = 1; i + 1 < p.size(); ++i) {
+      if (flip)
+        tris_.push_back({base, base + int(i) + 1, base + int(i)});
+      else
+        tris_.push_back({base, base + int(i), base + int(i) + 1});
+      triMat_.push_back(mat);
+    }
+  }
+
+  // Axis-aligned box from its centre and full sizes.
+  void Box(V3 c, V3 s, int mat, float uvScale = 1.0f) {
+    V3 h = s * 0.5f;
+    auto P = [&](float a, float b, float d) { return V3{c.x + a * h.x, c.y + b * h.y, c.z + d * h.z}; };
+    Poly({P(1, -1, -1), P(1, 1, -1), P(1, 1, 1), P(1, -1, 1)}, {1, 0, 0}, mat, uvScale);
+    Poly({P(-1, -1, -1), P(-1, -1, 1), P(-1, 1, 1), P(-1, 1, -1)}, {-1, 0, 0}, mat, uvScale);
+    Poly({P(-1, 1, -1), P(-1, 1, 1), P(1, 1, 1), P(1, 1, -1)}, {0, 1, 0}, mat, uvScale);
+    Poly({P(-1, -1, -1), P(1, -1, -1), P(1, -1, 1), P(-1, -1, 1)}, {0, -1, 0}, mat, uvScale);
+    Poly({P(-1, -1, 1), P(1, -1, 1), P(1, 1, 1), P(-1, 1, 1)}, {0, 0, 1}, mat, uvScale);
+    Poly({P(-1, -1, -1), P(-1, 1, -1), P(1, 1, -1), P(1, -1, -1)}, {0, 0, -1}, mat, uvScale);
+  }
+
+  // A box whose top is narrowed towards the top by `taper` on x and z (a sloped turret or hull).
+  void Taper(V3 c, V3 s, float taper, int mat) {
+    V3 h = s * 0.5f;
+    float tx = h.x * (1 - taper), tz = h.z * (1 - taper);
+    V3 b[4] = {{c.x - h.x, c.y - h.y, c.z - h.z}, {c.x + h.x, c.y - h.y, c.z - h.z},
+               {c.x + h.x, c.y - h.y, c.z + h.z}, {c.x - h.x, c.y - h.y, c.z + h.z}};
+    V3 t[4] = {{c.x - tx, c.y + h.y, c.z - tz}, {c.x + tx, c.y + h.y, c.z - tz},
+               {c.x + tx, c.y + h.y, c.z + tz}, {c.x - tx, c.y + h.y, c.z + tz}};
+    Poly({t[0], t[1], t[2], t[3]}, {0, 1, 0}, mat);
+    Poly({b[0], b[3], b[2], b[1]}, {0, -1, 0}, mat);
+    for (int i = 0; i < 4; ++i) {
+      int j = (i + 1) % 4;
+      V3 n = Cross(b[j] - b[i], t[i] - b[i]);
+      V3 mid = (b[i] + b[j] + t[i] + t[j]) * 0.25f;
+      if (Dot(n, mid - c) < 0) n = n * -1.0f;
+      Poly({b[i], b[j], t[j], t[i]}, n, mat);
+    }
+  }
+
+  // A frustum from point a (radius ra) to point b (radius rb) with caps, smooth sides.
+  void Frustum(V3 a, V3 b, float ra, float rb, int seg, int mat, bool caps = true) {
+    V3 ax = Norm(b - a);
+    V3 u = Norm(std::fabs(ax.y) > 0.9f ? Cross(V3{1, 0, 0}, ax) : Cross(V3{0, 1, 0}, ax));
+    V3 v = Cross(ax, u);
+    float len = std::sqrt(Dot(b - a, b - a));
+    float slope = (ra - rb) / (len > 0 ? len : 1);
+    int base = int(pos_.size());
+    for (int i = 0; i <= seg; ++i) {
+      float t = 6.2831853f * float(i) / float(seg);
+      V3 dir = u * std::cos(t) + v * std::sin(t);
+      V3 n = Norm(dir + ax * slope);
+      pos_.push_back(a + dir * ra);
+      nrm_.push_back(n);
+      uv_.push_back({float(i) / float(seg), 0, 0});
+      pos_.push_back(b + dir * rb);
+      nrm_.push_back(n);
+      uv_.push_back({float(i) / float(seg), 1, 0});
+    }
+    for (int i = 0; i < seg; ++i) {
+      int p0 = base + 2 * i, p1 = p0 + 1, p2 = p0 + 2, p3 = p0 + 3;
+      Tri(p0, p1, p3, mat);
+      Tri(p0, p3, p2, mat);
+    }
+    if (!caps) return;
+    std::vector<V3> ca, cb;
+    for (int i = 0; i < seg; ++i) {
+      float t = 6.2831853f * float(i) / float(seg);
+      V3 dir = u * std::cos(t) + v * std::sin(t);
+      if (ra > 0.0005f) ca.push_back(a + dir * ra);
+      if (rb > 0.0005f) cb.push_back(b + dir * rb);
+    }
+    if (ca.size() >= 3) Poly(ca, ax * -1.0f, mat);
+    if (cb.size() >= 3) Poly(cb, ax, mat);
+  }
+
+  void Cylinder(V3 a, V3 b, float r, int seg, int mat) { Frustum(a, b, r, r, seg, mat); }
+
+  // Sphere (or ellipsoid with radii s) around c; `upper` keeps only the top half (a dome).
+  void Sphere(V3 c, V3 s, int rings, int seg, int mat, bool upper = false) {
+    int base = int(pos_.size());
+    int r0 = upper ? rings / 2 : 0;
+    for (int i = r0; i <= rings; ++i) {
+      float phi = 3.14159265f * float(i) / float(rings);  // 0 at the bottom pole
+      for (int j = 0; j <= seg; ++j) {
+        float th = 6.2831853f * float(j) / float(seg);
+        V3 d{std::sin(phi) * std::cos(th), -std::cos(phi), std::sin(phi) * std::sin(th)};
+        pos_.push_back({c.x + d.x * s.x, c.y + d.y * s.y, c.z + d.z * s.z});
+        nrm_.push_back(Norm({d.x / s.x, d.y / s.y, d.z / s.z}));
+        uv_.push_back({float(j) / float(seg), float(i) / float(rings), 0});
+      }
+    }
+    int rows = rings - r0;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < seg; ++j) {
+        int p0 = base + i * (seg + 1) + j, p1 = p0 + 1, p2 = p0 + seg + 1, p3 = p2 + 1;
+        Tri(p0, p2, p3, mat);
+        Tri(p0, p3, p1, mat);
+      }
+  }
+
+  // Keeps the outward-facing clockwise order: the triangle's normal must agree with the
+  // vertex normals.
+  void Tri(int a, int b, int c, int mat) {
+    V3 n = Cross(pos_[b] - pos_[a], pos_[c] - pos_[a]);
+    V3 vn = nrm_[a] + nrm_[b] + nrm_[c];
+    if (Dot(n, vn) < 0) std::swap(b, c);
+    if (Dot(n, n) < 1e-14f) return;  // degenerate at a pole
+    tris_.push_back({a, b, c});
+    triMat_.push_back(mat);
+  }
+
+  // Appends another mesh, its materials merged.
+  void Add(const Mesh& o) {
+    int base = int(pos_.size());
+    pos_.insert(pos_.end(), o.pos_.begin(), o.pos_.end());
+    nrm_.insert(nrm_.end(), o.nrm_.begin(), o.nrm_.end());
+    uv_.insert(uv_.end(), o.uv_.begin(), o.uv_.end());
+    for (size_t i = 0; i < o.tris_.size(); ++i) {
+      auto t = o.tris_[i];
+      tris_.push_back({t[0] + base, t[1] + base, t[2] + base});
+      triMat_.push_back(Mat(o.mats_[size_t(o.triMat_[i])]));
+    }
+  }
+
+  std::string Text() const {
+    std::ostringstream o;
+    char buf[160];
+    auto F = [&](float f) {
+      if (std::fabs(f) < 0.0000005f) f = 0.0f;
+      std::snprintf(buf, sizeof buf, "%.4f", double(f));
+      std::string t = buf;  // shortest form: trailing zeros and a bare point dropped
+      while (t.size() > 1 && t.back() == '0') t.pop_back();
+      if (t.back() == '.') t.pop_back();
+      if (t == "-0") t = "0";
+      return t;
+    };
+    o << "xof 0303txt 0032\n\n";
+    o << "Frame Root {\n FrameTransformMatrix {\n  1.000000,0.000000,0.000000,0.000000,"
+         "0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,"
+         "0.000000,0.000000,0.000000,1.000000;;\n }\n";
+    o << " Mesh Body {\n  " << pos_.size() << ";\n";
+    for (size_t i = 0; i < pos_.size(); ++i)
+      o << "  " << F(pos_[i].x) << ";" << F(pos_[i].y) << ";" << F(pos_[i].z) << ";"
+        << (i + 1 < pos_.size() ? "," : ";") << "\n";
+    auto Faces = [&]() {
+      o << "  " << tris_.size() << ";\n";
+      for (size_t i = 0; i < tris_.size(); ++i)
+        o << "  3;" << tris_[i][0] << "," << tris_[i][1] << "," << tris_[i][2] << ";"
+          << (i + 1 < tris_.size() ? "," : ";") << "\n";
+    };
+    Faces();
+    o << "  MeshNormals {\n  " << nrm_.size() << ";\n";
+    for (size_t i = 0; i < nrm_.size(); ++i)
+      o << "  " << F(nrm_[i].x) << ";" << F(nrm_[i].y) << ";" << F(nrm_[i].z) << ";"
+        << (i + 1 < nrm_.size() ? "," : ";") << "\n";
+    Faces();
+    o << "  }\n  MeshTextureCoords {\n  " << uv_.size() << ";\n";
+    for (size_t i = 0; i < uv_.size(); ++i)
+      o << "  " << F(uv_[i].x) << ";" << F(uv_[i].y) << ";" << (i + 1 < uv_.size() ? "," : ";") << "\n";
+    o << "  }\n  MeshMaterialList {\n  " << mats_.size() << ";\n  " << triMat_.size() << ";\n";
+    for (size_t i = 0; i < triMat_.size(); ++i)
+      o << "  " << triMat_[i] << (i + 1 < triMat_.size() ? "," : ";") << "\n";
+    for (const Material& m : mats_) {
+      o << "  Material {\n   " << F(m.r) << ";" << F(m.g) << ";" << F(m.b) << ";" << F(m.a) << ";;\n   "
+        << F(m.power) << ";\n   " << F(m.sr) << ";" << F(m.sg) << ";" << F(m.sb) << ";;\n   " << F(m.er)
+        << ";" << F(m.eg) << ";" << F(m.eb) << ";;\n";
+      if (!m.texture.empty()) o << "   TextureFilename {\n    \"" << m.texture << "\";\n   }\n";
+      o << "  }\n";
+    }
+    o << "  }\n }\n}\n";
+    return o.str();
+  }
+
+  bool Empty() const { return tris_.empty(); }
+
+  // Uniform scale, then a move.
+  void Transform(float s, V3 t) {
+    for (V3& p : pos_) p = p * s + t;
+  }
+
+private:
+  std::vector<V3> pos_, nrm_, uv_;
+  std::vector<std::array<int, 3>> tris_;
+  std::vector<int> triMat_;
+  std::vector<Material> mats_;
+};
+
+int g_written = 0, g_kept = 0;
+
+// Writes the file only when its contents differ, so unchanged outputs keep their times.
+void WriteIfChanged(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ifstream in(path, std::ios::binary);
+  if (in) {
+    std::string old((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (old == text) {
+      ++g_kept;
+      return;
+    }
+  }
+  in.close();
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  if (!out) {
+    std::cerr << "xgen: cannot write " << path << "\n";
+    std::exit(1);
+  }
+  ++g_written;
+}
+
+// ---- palette ---------------------------------------------------------------------------------
+// Levels share one look per part and grow with trim: level 2 steel, level 3 gold.
+Material Trim(int level) {
+  if (level >= 3) return Paint(0.95f, 0.75f, 0.25f, 0.8f);
+  if (level == 2) return Paint(0.75f, 0.78f, 0.82f, 0.6f);
+  return Paint(0.30f, 0.30f, 0.32f, 0.2f);
+}
+const Material kDark = Paint(0.16f, 0.16f, 0.18f, 0.1f);
+const Material kRubber = Paint(0.10f, 0.10f, 0.10f, 0.05f);
+const Material kSteel = Paint(0.55f, 0.57f, 0.60f, 0.6f);
+
+// ---- parts -----------------------------------------------------------------------------------
+// Sizes: tracks at x = +-0.27 (0.16 wide), hull 0.42 wide from y 0.12 to 0.30, turret on top.
+// The whole tank is about 0.7 across and 0.5 high.
+constexpr float kHullTop = 0.30f;
+
+struct PartInfo {
+  std::string kind, name, dataFile;
+  int levelLimit = 1;
+  int index = 0;  // position among parts of its kind, from 1
+};
+
+Mesh Weapon(const PartInfo& p, int level) {
+  Mesh m;
+  // Colour theme by weapon family.
+  Material body = Paint(0.36f, 0.45f, 0.28f);
+  std::string f = p.dataFile;
+  bool gatling = f.find("Gatling") != std::string::npos;
+  bool laser = f.find("Laser") != std::string::npos;
+  bool backpack = f.find("Backpack") != std::string::npos;
+  bool combo = f.find("Combo") != std::string::npos;
+  if (gatling) body = Paint(0.55f, 0.40f, 0.22f);
+  if (laser) body = Paint(0.25f, 0.35f, 0.55f);
+  if (backpack) body = Paint(0.45f, 0.25f, 0.25f);
+  if (combo) body = Paint(0.40f, 0.40f, 0.20f);
+  int mb = m.Mat(body), mt = m.Mat(Trim(level)), md = m.Mat(kDark), ms = m.Mat(kSteel);
+  float grow = 1.0f + 0.08f * float(level - 1);
+  float ty = kHullTop + 0.07f * grow;
+  m.Taper({0, ty, 0.03f}, {0.30f * grow, 0.14f * grow, 0.34f * grow}, 0.25f, mb);
+  m.Box({0, ty + 0.075f * grow, 0.08f}, {0.12f, 0.03f, 0.10f}, md);  // hatch
+  float by = ty + 0.01f;
+  float bz = -0.14f * grow;
+  if (gatling) {
+    int barrels = 3 + level;  // 4, 5, 6 barrels round a hub
+    for (int i = 0; i < barrels; ++i) {
+      float a = 6.2831853f * float(i) / float(barrels);
+      V3 o{0.035f * std::cos(a), by + 0.035f * std::sin(a), 0};
+      m.Cylinder({o.x, o.y, bz}, {o.x, o.y, bz - 0.36f}, 0.012f, 8, ms);
+    }
+    m.Cylinder({0, by, bz}, {0, by, bz - 0.08f}, 0.055f, 12, md);
+    m.Cylinder({0, by, bz - 0.30f}, {0, by, bz - 0.33f}, 0.055f, 12, mt);
+  } else if (laser) {
+    m.Cylinder({0, by, bz}, {0, by, bz - 0.42f}, 0.028f, 12, md);
+    int rings = level + 1;
+    for (int i = 0; i < rings; ++i) {
+      float z = bz - 0.08f - 0.3f * float(i) / float(rings);
+      m.Cylinder({0, by, z}, {0, by, z - 0.025f}, 0.045f, 12, mt);
+    }
+    m.Sphere({0, by, bz - 0.44f}, {0.03f, 0.03f, 0.03f}, 6, 10, m.Mat(Glow(0.4f, 0.9f, 1.0f)));
+  } else {
+    // Missile launchers: a short gun plus box pods on the turret's flanks.
+    m.Cylinder({0, by, bz}, {0, by, bz - 0.34f}, 0.026f, 12, md);
+    m.Cylinder({0, by, bz - 0.30f}, {0, by, bz - 0.36f}, 0.036f, 12, mt);
+    int pods = combo ? 2 : 1;
+    for (int side = -1; side <= 1; side += 2)
+      for (int k = 0; k < pods; ++k) {
+        float px = side * (0.19f * grow + 0.05f * float(k));
+        m.Box({px, ty + 0.02f, 0.02f}, {0.07f, 0.09f, 0.22f}, mb);
+        for (int t = 0; t < level; ++t)
+          m.Cylinder({px - 0.015f + 0.03f * float(t % 2), ty + 0.02f + 0.02f * float(t / 2) - 0.01f, -0.09f},
+                     {px - 0.015f + 0.03f * float(t % 2), ty + 0.02f + 0.02f * float(t / 2) - 0.01f, -0.095f},
+                     0.012f, 8, m.Mat(Glow(0.9f, 0.3f, 0.1f)));
+      }
+    if (backpack) {
+      m.Box({0, ty + 0.05f, 0.24f * grow}, {0.26f, 0.16f, 0.14f}, mb);
+      m.Box({0, ty + 0.14f, 0.24f * grow}, {0.20f, 0.02f, 0.10f}, mt);
+    }
+  }
+  if (level >= 2) m.Box({0, ty + 0.02f, 0.20f * grow}, {0.22f * grow, 0.05f, 0.04f}, mt);  // bustle
+  if (level >= 3) m.Cylinder({0.09f, ty + 0.07f * grow, 0.12f}, {0.09f, ty + 0.22f, 0.12f}, 0.006f, 6, mt);  // antenna
+  return m;
+}
+
+Mesh Body(const PartInfo& p, int level) {
+  Mesh m;
+  Material body = p.index % 2 ? Paint(0.32f, 0.42f, 0.26f) : Paint(0.42f, 0.38f, 0.30f);
+  int mb = m.Mat(body), mt = m.Mat(Trim(level)), md = m.Mat(kDark);
+  bool heavy = p.dataFile.find("Heavy") != std::string::npos;
+  float w = heavy ? 0.44f : 0.40f;
+  m.Taper({0, 0.21f, 0.0f}, {w, 0.18f, 0.80f}, 0.12f, mb);
+  m.Box({0, 0.22f, -0.41f}, {w * 0.8f, 0.08f, 0.04f}, md);  // front glacis plate
+  m.Box({0, 0.25f, 0.40f}, {w * 0.7f, 0.06f, 0.03f}, md);   // engine deck
+  for (int i = 0; i < 3; ++i) m.Box({0, kHullTop + 0.002f, 0.22f + 0.05f * float(i)}, {w * 0.5f, 0.008f, 0.02f}, md);
+  // Mudguards over the tracks.
+  m.Box({0.27f, 0.245f, 0}, {0.17f, 0.015f, 0.86f}, mb);
+  m.Box({-0.27f, 0.245f, 0}, {0.17f, 0.015f, 0.86f}, mb);
+  if (level >= 2) {  // appliqué armour
+    m.Box({0, 0.27f, -0.30f}, {w * 0.9f, 0.03f, 0.16f}, mt);
+    if (heavy) m.Box({0, 0.19f, -0.43f}, {w * 0.9f, 0.06f, 0.03f}, mt);
+  }
+  if (level >= 3) {  // side skirts and lights
+    m.Box({0.36f, 0.19f, 0}, {0.015f, 0.09f, 0.80f}, mt);
+    m.Box({-0.36f, 0.19f, 0}, {0.015f, 0.09f, 0.80f}, mt);
+    m.Sphere({0.14f, 0.27f, -0.41f}, {0.025f, 0.025f, 0.025f}, 6, 10, m.Mat(Glow(1.0f, 0.95f, 0.6f)));
+    m.Sphere({-0.14f, 0.27f, -0.41f}, {0.025f, 0.025f, 0.025f}, 6, 10, m.Mat(Glow(1.0f, 0.95f, 0.6f)));
+  }
+  return m;
+}
+
+Mesh Caterpillar(const PartInfo& p, int level) {
+  Mesh m;
+  int mr = m.Mat(kRubber), ms = m.Mat(kSteel), mt = m.Mat(Trim(level));
+  bool fast = p.dataFile.find("Fast") != std::string::npos;
+  int wheels = fast ? 4 : 5;
+  float wr = fast ? 0.085f : 0.07f;
+  for (int side = -1; side <= 1; side += 2) {
+    float x = 0.27f * float(side);
+    m.Box({x, 0.10f, 0}, {0.16f, 0.20f, 0.90f}, mr);  // the track belt
+    for (int k = 0; k < 9; ++k)                        // tread cleats on the top run
+      m.Box({x, 0.203f, -0.40f + 0.1f * float(k)}, {0.16f, 0.008f, 0.03f}, m.Mat(kDark));
+    for (int i = 0; i < wheels; ++i) {
+      float z = -0.34f + 0.68f * float(i) / float(wheels - 1);
+      m.Cylinder({x + side * 0.081f, 0.10f, z}, {x + side * 0.095f, 0.10f, z}, wr, 10, ms);
+      m.Cylinder({x + side * 0.095f, 0.10f, z}, {x + side * 0.100f, 0.10f, z}, wr * 0.4f, 6, mt);
+    }
+    if (level >= 2) m.Box({x + side * 0.06f, 0.205f, 0}, {0.05f, 0.02f, 0.92f}, mt);  // track guard rail
+    if (level >= 3) {                                                                 // drive sprockets
+      m.Cylinder({x + side * 0.081f, 0.12f, -0.44f}, {x + side * 0.11f, 0.12f, -0.44f}, 0.06f, 8, mt);
+      m.Cylinder({x + side * 0.081f, 0.12f, 0.44f}, {x + side * 0.11f, 0.12f, 0.44f}, 0.06f, 8, mt);
+    }
+  }
+  return m;
+}
+
+// ---- the rest of the world ------------------------------------------------------------------
+// An arena: floor just below y = 0, walls round it, obstacles and a ramp. `style` varies colours
+// and the layout between places.
+Mesh Arena(int style, float half, int seed) {
+  Mesh m;
+  const char* ground[] = {"XTexSand1.bmp", "XTexGrass1.bmp", "XTexRock1.bmp"};
+  int floorMat = m.Mat(Textured(1, 1, 1, ground[style % 3]));
+  int wall = m.Mat(Textured(0.85f, 0.85f, 0.9f, "XTexWall1.bmp"));
+  int crate = m.Mat(Paint(0.55f, 0.42f, 0.25f));
+  int conc = m.Mat(Paint(0.62f, 0.62f, 0.60f));
+  int ramp = m.Mat(Paint(0.50f, 0.48f, 0.40f));
+  int stripe = m.Mat(Paint(0.85f, 0.65f, 0.10f));
+  // Floor: top at y = -0.01.
+  m.Box({0, -0.26f, 0}, {half * 2, 0.5f, half * 2}, floorMat, 0.125f);
+  float wh = 2.0f;
+  m.Box({0, wh / 2, half + 0.5f}, {half * 2 + 2, wh, 1}, wall, 0.5f);
+  m.Box({0, wh / 2, -half - 0.5f}, {half * 2 + 2, wh, 1}, wall, 0.5f);
+  m.Box({half + 0.5f, wh / 2, 0}, {1, wh, half * 2}, wall, 0.5f);
+  m.Box({-half - 0.5f, wh / 2, 0}, {1, wh, half * 2}, wall, 0.5f);
+  for (float s : {-1.0f, 1.0f}) {  // hazard stripes along the wall tops
+    m.Box({0, wh + 0.05f, s * (half + 0.5f)}, {half * 2 + 2, 0.1f, 1.05f}, stripe);
+    m.Box({s * (half + 0.5f), wh + 0.05f, 0}, {1.05f, 0.1f, half * 2}, stripe);
+  }
+  // Obstacles on a fixed pseudo-random layout, kept clear of the middle.
+  unsigned r = unsigned(seed) * 2654435761u + 12345u;
+  auto Rnd = [&]() {
+    r = r * 1103515245u + 12345u;
+    return float((r >> 8) & 0xFFFF) / 65535.0f;
+  };
+  for (int i = 0; i < 10; ++i) {
+    float x = (Rnd() * 2 - 1) * (half - 4), z = (Rnd() * 2 - 1) * (half - 4);
+    if (std::fabs(x) < 5 && std::fabs(z) < 5) x += x < 0 ? -6 : 6;
+    float s = 1.0f + Rnd() * 1.5f;
+    if (i % 3 == 0) {
+      m.Box({x, s / 2, z}, {s, s, s}, crate);
+      m.Box({x, s + 0.02f, z}, {s * 0.8f, 0.04f, s * 0.8f}, m.Mat(kDark));
+    } else if (i % 3 == 1) {
+      m.Cylinder({x, 0, z}, {x, s * 1.2f, z}, s * 0.5f, 16, conc);
+    } else {
+      m.Box({x, 0.4f, z}, {s * 2.5f, 0.8f, 0.6f}, conc);
+    }
+  }
+  // The ramp: rises along +x to a platform.
+  float rx = half * 0.45f, rz = -half * 0.45f, rl = 6, rw = 3, rh = 1.0f;
+  std::vector<V3> top = {{rx - rl / 2, 0.0f, rz - rw / 2}, {rx + rl / 2, rh, rz - rw / 2},
+                         {rx + rl / 2, rh, rz + rw / 2}, {rx - rl / 2, 0.0f, rz + rw / 2}};
+  m.Poly(top, Norm({-rh, rl, 0}), ramp);
+  m.Poly({{rx - rl / 2, 0, rz - rw / 2}, {rx + rl / 2, 0, rz - rw / 2}, {rx + rl / 2, rh, rz - rw / 2}}, {0, 0, -1}, ramp);
+  m.Poly({{rx - rl / 2, 0, rz + rw / 2}, {rx + rl / 2, rh, rz + rw / 2}, {rx + rl / 2, 0, rz + rw / 2}}, {0, 0, 1}, ramp);
+  m.Box({rx + rl / 2 + 2, rh / 2, rz}, {4, rh, rw}, conc);
+  return m;
+}
+
+Mesh TownMap() {
+  Mesh m;
+  int ground = m.Mat(Textured(1, 1, 1, "XTexGrass1.bmp"));
+  int water = m.Mat(Paint(0.20f, 0.40f, 0.75f, 0.8f));
+  int road = m.Mat(Paint(0.30f, 0.30f, 0.32f));
+  int sand = m.Mat(Textured(1, 1, 1, "XTexSand1.bmp"));
+  int rock = m.Mat(Textured(0.8f, 0.8f, 0.8f, "XTexRock1.bmp"));
+  m.Box({0, -0.05f, 0}, {8, 0.1f, 5}, ground, 0.5f);
+  m.Box({-2.8f, 0.005f, 0}, {2.4f, 0.02f, 5}, sand, 0.5f);
+  m.Box({3.4f, -0.02f, 1.5f}, {1.2f, 0.02f, 2}, water);
+  m.Box({0, 0.01f, 0}, {8, 0.01f, 0.12f}, road);
+  m.Box({0.4f, 0.01f, 0}, {0.12f, 0.01f, 5}, road);
+  for (int i = 0; i < 5; ++i) {  // hills
+    float x = 2.2f + 0.4f * float(i % 3), z = -1.6f + 0.5f * float(i);
+    m.Frustum({x, 0, z}, {x, 0.3f + 0.1f * float(i % 2), z}, 0.4f, 0.05f, 10, rock);
+  }
+  // The city: a block of towers round the crossing.
+  int c1 = m.Mat(Paint(0.75f, 0.75f, 0.80f, 0.7f)), c2 = m.Mat(Paint(0.55f, 0.60f, 0.70f, 0.7f));
+  int glass = m.Mat(Glow(0.9f, 0.8f, 0.4f));
+  for (int i = 0; i < 16; ++i) {
+    float x = 0.4f + (float(i % 4) - 1.5f) * 0.22f, z = (float(i / 4) - 1.5f) * 0.22f;
+    if (std::fabs(x - 0.4f) < 0.12f || std::fabs(z) < 0.12f) continue;
+    float h = 0.15f + 0.05f * float((i * 7) % 5);
+    m.Box({x, h / 2, z}, {0.14f, h, 0.14f}, i % 2 ? c1 : c2);
+    m.Box({x, h + 0.01f, z}, {0.08f, 0.02f, 0.08f}, glass);
+  }
+  return m;
+}
+
+Mesh StoryModel() {
+  // The team's tank on a turntable base, about 1.2 across, seen from two units away.
+  Mesh m;
+  PartInfo w{"", "", "WpnMissile", 3, 1}, b{"", "", "BodyLight", 3, 1}, c{"", "", "CatStd", 3, 1};
+  Mesh tank;
+  tank.Add(Caterpillar(c, 3));
+  tank.Add(Body(b, 3));
+  tank.Add(Weapon(w, 3));
+  tank.Transform(1.6f, {0, -0.45f, 0});
+  m.Cylinder({0, -0.55f, 0}, {0, -0.47f, 0}, 0.75f, 32, m.Mat(Paint(0.2f, 0.22f, 0.3f, 0.6f)));
+  m.Cylinder({0, -0.47f, 0}, {0, -0.45f, 0}, 0.70f, 32, m.Mat(Glow(0.2f, 0.5f, 0.9f)));
+  m.Add(tank);
+  return m;
+}
+
+Mesh Coin(float radius, Material face) {
+  Mesh m;
+  int f = m.Mat(face);
+  Material rim = face;
+  rim.r *= 0.7f;
+  rim.g *= 0.7f;
+  rim.b *= 0.7f;
+  m.Cylinder({0, radius + 0.02f, -0.02f}, {0, radius + 0.02f, 0.02f}, radius, 24, f);
+  m.Cylinder({0, radius + 0.02f, -0.025f}, {0, radius + 0.02f, 0.025f}, radius * 0.55f, 16, m.Mat(rim));
+  return m;
+}
+
+Mesh MissileShot() {
+  Mesh m;
+  m.Cylinder({0, 0, -0.10f}, {0, 0, 0.08f}, 0.025f, 10, m.Mat(Paint(0.85f, 0.85f, 0.8f, 0.6f)));
+  m.Frustum({0, 0, 0.08f}, {0, 0, 0.14f}, 0.025f, 0.0f, 10, m.Mat(Paint(0.8f, 0.15f, 0.1f)));
+  for (int i = 0; i < 4; ++i) {
+    float a = 1.5707963f * float(i);
+    m.Box({0.035f * std::cos(a), 0.035f * std::sin(a), -0.08f},
+          {i % 2 ? 0.01f : 0.04f, i % 2 ? 0.04f : 0.01f, 0.04f}, m.Mat(kDark));
+  }
+  m.Frustum({0, 0, -0.10f}, {0, 0, -0.16f}, 0.02f, 0.0f, 8, m.Mat(Glow(1.0f, 0.6f, 0.1f, 0.9f)));
+  return m;
+}
+
+Mesh GatlingShot() {
+  Mesh m;
+  m.Cylinder({0, 0, -0.04f}, {0, 0, 0.03f}, 0.015f, 8, m.Mat(Glow(1.0f, 0.85f, 0.3f)));
+  m.Frustum({0, 0, 0.03f}, {0, 0, 0.06f}, 0.015f, 0.0f, 8, m.Mat(Glow(1.0f, 0.95f, 0.7f)));
+  return m;
+}
+
+Mesh LaserShot() {
+  Mesh m;
+  m.Cylinder({0, 0, -0.3f}, {0, 0, 0.3f}, 0.012f, 8, m.Mat(Glow(0.9f, 1.0f, 1.0f)));
+  m.Cylinder({0, 0, -0.32f}, {0, 0, 0.32f}, 0.03f, 10, m.Mat(Glow(0.2f, 0.7f, 1.0f, 0.45f)));
+  return m;
+}
+
+Mesh Puff() {
+  Mesh m;
+  m.Sphere({0, 0, 0}, {0.45f, 0.45f, 0.45f}, 10, 16, m.Mat(Glow(1.0f, 0.55f, 0.15f, 0.85f)));
+  m.Sphere({0.18f, 0.12f, 0.05f}, {0.28f, 0.28f, 0.28f}, 8, 12, m.Mat(Glow(1.0f, 0.85f, 0.3f, 0.85f)));
+  m.Sphere({-0.15f, 0.08f, -0.12f}, {0.25f, 0.25f, 0.25f}, 8, 12, m.Mat(Glow(0.9f, 0.3f, 0.1f, 0.85f)));
+  return m;
+}
+
+// ---- the parts master source -------------------------------------------------------------------
+std::vector<std::string> ReadWords(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::cerr << "xgen: cannot read " << path << "\n";
+    std::exit(1);
+  }
+  std::vector<std::string> words;
+  std::string w;
+  bool comment = false;
+  while (in >> w) {
+    if (!comment && w == "/*") comment = true;
+    else if (comment && w == "*/") comment = false;
+    else if (!comment) words.push_back(w);
+  }
+  return words;
+}
+
+std::vector<PartInfo> ReadParts(const fs::path& path) {
+  std::vector<std::string> w = ReadWords(path);
+  std::vector<PartInfo> parts;
+  PartInfo cur;
+  bool in = false;
+  for (size_t i = 0; i < w.size(); ++i) {
+    if (w[i] == "／／") {
+      if (in) parts.push_back(cur);
+      in = !in;
+      cur = PartInfo{};
+    } else if (in && i + 1 < w.size()) {
+      if (w[i] == "大分類") cur.kind = w[++i];
+      else if (w[i] == "パーツ名") cur.name = w[++i];
+      else if (w[i] == "カスタマイズ上限") cur.levelLimit = std::atoi(w[++i].c_str());
+      else if (w[i] == "データファイル名") cur.dataFile = w[++i];
+    }
+  }
+  return parts;
+}
+
+// The key of one part at one level: kind letter, index, level ("W2L3").
+std::string Key(char kind, int index, int level) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%cL%d", kind, level);
+  return std::string(1, kind) + std::to_string(index) + (buf + 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: xgen <parts-master.txt> <out-XFile-dir> <combination-master-out.txt>\n";
+    return 2;
+  }
+  fs::path out = argv[2];
+  std::vector<PartInfo> parts = ReadParts(argv[1]);
+  std::map<std::string, std::vector<PartInfo>> byKind;
+  for (PartInfo p : parts) {
+    if (p.dataFile.empty() || p.levelLimit < 1) {
+      std::cerr << "xgen: part " << p.name << " lacks a data file name or level limit\n";
+      return 1;
+    }
+    auto& list = byKind[p.kind];
+    p.index = int(list.size()) + 1;
+    list.push_back(p);
+  }
+  const auto& weapons = byKind["武器"];
+  const auto& bodies = byKind["ボディ"];
+  const auto& cats = byKind["キャタピラ"];
+  if (weapons.empty() || bodies.empty() || cats.empty()) {
+    std::cerr << "xgen: the parts master needs parts of all three kinds\n";
+    return 1;
+  }
+
+  std::map<std::string, Mesh> meshes;  // per kind letter + index + level
+  for (const PartInfo& p : weapons)
+    for (int l = 1; l <= p.levelLimit; ++l) {
+      Mesh m = Weapon(p, l);
+      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), m.Text());
+      meshes[Key('W', p.index, l)] = m;
+    }
+  for (const PartInfo& p : bodies)
+    for (int l = 1; l <= p.levelLimit; ++l) {
+      Mesh m = Body(p, l);
+      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), m.Text());
+      meshes[Key('B', p.index, l)] = m;
+    }
+  for (const PartInfo& p : cats)
+    for (int l = 1; l <= p.levelLimit; ++l) {
+      Mesh m = Caterpillar(p, l);
+      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), m.Text());
+      meshes[Key('C', p.index, l)] = m;
+    }
+
+  // Every combination at every level, and the master that names its model.
+  std::ostringstream combo;
+  combo << "/* 武器 レベル ボディ レベル キャタピラ レベル タンクモデル (generated by xgen) */\n";
+  for (const PartInfo& w : weapons)
+    for (int wl = 1; wl <= w.levelLimit; ++wl)
+      for (const PartInfo& b : bodies)
+        for (int bl = 1; bl <= b.levelLimit; ++bl)
+          for (const PartInfo& c : cats)
+            for (int cl = 1; cl <= c.levelLimit; ++cl) {
+              std::string wk = Key('W', w.index, wl), bk = Key('B', b.index, bl), ck = Key('C', c.index, cl);
+              Mesh tank;
+              tank.Add(meshes[ck]);
+              tank.Add(meshes[bk]);
+              tank.Add(meshes[wk]);
+              std::string file = wk + bk + ck + ".x";
+              WriteIfChanged(out / "Tank" / file, tank.Text());
+              combo << w.name << " " << wl << " " << b.name << " " << bl << " " << c.name << " " << cl
+                    << " Tank\\" << file << "\n";
+            }
+  WriteIfChanged(argv[3], combo.str());
+
+  WriteIfChanged(out / "Stage" / "Arena1.x", Arena(0, 30, 1).Text());
+  WriteIfChanged(out / "Stage" / "Arena2.x", Arena(1, 34, 2).Text());
+  WriteIfChanged(out / "Stage" / "Arena3.x", Arena(2, 38, 3).Text());
+  WriteIfChanged(out / "MenuMap1.x", TownMap().Text());
+  WriteIfChanged(out / "Tobrinax1.x", StoryModel().Text());
+  WriteIfChanged(out / "Money50.x", Coin(0.12f, Paint(0.80f, 0.50f, 0.25f, 0.7f)).Text());
+  WriteIfChanged(out / "Money100.x", Coin(0.15f, Paint(0.82f, 0.84f, 0.88f, 0.9f)).Text());
+  WriteIfChanged(out / "Money500.x", Coin(0.19f, Paint(1.00f, 0.80f, 0.20f, 1.0f)).Text());
+  WriteIfChanged(out / "Missile1.x", MissileShot().Text());
+  WriteIfChanged(out / "GatlingMissile1.x", GatlingShot().Text());
+  WriteIfChanged(out / "Lazer1.x", LaserShot().Text());
+  WriteIfChanged(out / "Bakuhatu1.x", Puff().Text());
+  std::cout << "xgen: " << g_written << " written, " << g_kept << " unchanged\n";
+  return 0;
+}
