@@ -43,7 +43,7 @@ const std::set<std::string_view>& StandardTemplates() {
   return names;
 }
 
-enum class Tok { End, Name, OBrace, CBrace, Template, Number, Other, Bad };
+enum class Tok { End, Name, OBrace, CBrace, Template, Number, Bracket, Other, Bad };
 
 class PreScanner {
  public:
@@ -57,9 +57,49 @@ class PreScanner {
     // "template Name {" declares one, "{ Name }" refers to one.
     std::vector<std::string> pending;
     bool afterTemplate = false;
+    // Material lists: the depth they opened at, the materials they declare, those seen.
+    struct List { int depth; uint64_t declared, seen; };
+    std::vector<List> lists;
+    int depth = 0;
+    std::vector<bool> strict;  // per open brace: its numbers are all read by CheckObject
+    std::vector<bool> templates;  // per open brace: a template declaration
+    int refState = 0;  // 1 after "{", 2 after "{ Name": a reference when "}" follows
     for (;;) {
       std::string name;
       Tok t = Next(&name);
+      if (t == Tok::CBrace && refState == 2 && !lists.empty() && lists.back().depth == depth - 2)
+        ++lists.back().seen;
+      refState = (t == Tok::OBrace && pending.empty() && !afterTemplate) ? 1
+                 : (t == Tok::Name && refState == 1)                     ? 2
+                                                                         : 0;
+      // Where the importer reads a fixed layout, a number out of place derails it.
+      if ((t == Tok::Number || t == Tok::Other) && (strict.empty() || strict.back())) {
+        *error = "value out of place";
+        return false;
+      }
+      if (t == Tok::Bracket && (templates.empty() || !templates.back())) {
+        *error = "bracket outside a template";
+        return false;
+      }
+      if (t == Tok::OBrace) templates.push_back(afterTemplate);
+      if (t == Tok::CBrace && !templates.empty()) templates.pop_back();
+      if (t == Tok::OBrace) {
+        ++depth;
+        const std::string type = pending.empty() || afterTemplate ? std::string() : pending.front();
+        strict.push_back(type == "Frame" || type == "Mesh" || type == "MeshNormals" ||
+                         type == "MeshTextureCoords" || type == "MeshMaterialList" || type == "Material");
+      }
+      if (t == Tok::CBrace) {
+        if (!strict.empty()) strict.pop_back();
+        --depth;
+        if (!lists.empty() && lists.back().depth == depth) {
+          if (lists.back().seen != lists.back().declared) {
+            *error = "material list does not hold its materials";
+            return false;
+          }
+          lists.pop_back();
+        }
+      }
       if (t == Tok::Bad) {
         *error = error_;
         return false;
@@ -78,10 +118,13 @@ class PreScanner {
             declared.insert(pending.front());
           } else if (!pending.empty() && pending.size() <= 2) {
             used.push_back(pending.front());
+            if (pending.front() == "Material" && !lists.empty() && lists.back().depth == depth - 2)
+              ++lists.back().seen;
             if (!CheckObject(pending.front())) {
               *error = error_;
               return false;
             }
+            if (pending.front() == "MeshMaterialList") lists.push_back({depth - 1, listMaterials_, 0});
           }
           afterTemplate = false;
           pending.clear();
@@ -130,6 +173,7 @@ class PreScanner {
     double v;
     if (!Number(&v)) return false;
     if (!(v >= 0) || v != std::floor(v)) return Fail("count expected");
+    if (v > static_cast<double>(size_)) return Fail("count larger than the file");
     *value = static_cast<uint64_t>(v);
     return CheckCount(*value);
   }
@@ -169,9 +213,11 @@ class PreScanner {
       if (n != meshVertices_) return Fail("texture coordinates do not match the vertices");
       return true;
     }
+    if (type == "Material") return Skip(11);  // colour, power, specular, emissive
     if (type == "MeshMaterialList") {
       uint64_t materials, n, index;
       if (!Count(&materials) || !Count(&n)) return false;
+      listMaterials_ = materials;
       if (n > meshFaces_) return Fail("more material indices than faces");
       for (uint64_t i = 0; i < n; ++i) {
         if (!Count(&index)) return false;
@@ -305,7 +351,7 @@ class PreScanner {
       std::string text(reinterpret_cast<const char*>(s), p_ - s);
       char* endp = nullptr;
       number_ = std::strtod(text.c_str(), &endp);
-      if (endp == text.c_str()) return Tok::Other;
+      if (endp != text.c_str() + text.size()) return Fail("bad number"), Tok::Bad;
       return Tok::Number;
     }
     if (std::isalpha(c) || c == '_' || c >= 0x80) {
@@ -315,8 +361,9 @@ class PreScanner {
       if (*name == "template") return Tok::Template;
       return Tok::Name;
     }
-    ++p_;
-    return Tok::Other;
+    if (c == '[' || c == ']') return ++p_, Tok::Bracket;  // array sizes of template members
+    // Anything else has no place in a text .x file.
+    return Fail("unexpected character"), Tok::Bad;
   }
 
   const unsigned char* p_;
@@ -328,6 +375,7 @@ class PreScanner {
   uint64_t listLeft_ = 0;
   bool listFloats_ = false;
   uint64_t meshVertices_ = 0, meshFaces_ = 0;
+  uint64_t listMaterials_ = 0;
 };
 
 bool PreScan(const unsigned char* data, size_t size, std::string* error) {

@@ -160,6 +160,8 @@ TEST(XMeshLoad, MalformedFilesDoNotLoad) {
       {"face index out of range", Replace(cube, "4; 0, 3, 2, 1;", "4; 0, 3, 2, 8;")},
       {"unknown template", Replace(cube, "Frame Root {", "Widget { 3; }\nFrame Root {")},
       {"material index out of range", Replace(cube, "1, 1, 0, 0, 0, 0;;", "1, 1, 0, 0, 0, 5;;")},
+      {"fewer materials than the list declares", Replace(cube, "      2;\n      6;", "      3;\n      6;")},
+      {"stray character", Replace(cube, "      Material Blue {", "      ` Material Blue {")},
       {"binary list past the end", Replace(bin, std::string("\x06\x00\x01\x00\x00\x00\x08\x00\x00\x00", 10),
                                            std::string("\x06\x00\xff\xff\x00\x00\x08\x00\x00\x00", 10))},
   };
