@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "app/Result.h"
+#include "engine/ExplosionEffect.h"
 #include "engine/KeyConfigDrawer.h"
+#include "engine/Model.h"
 #include "engine/MidiPlayer.h"
 #include "engine/NumberDisplay.h"
 #include "engine/TextureCache.h"
@@ -82,6 +84,7 @@ int CGameApp::OneTimeInit() {
   midiPlayer = new CMidiPlayer();
   midiPlayer->Init(window, "GameData\\Music\\MIDI\\");
   InitTextureCache("GameData\\Texture\\");
+  SetMeshTextureLoader(LoadTextureFile);
   g_msgBox = new CMsgBox;
   mouseCursor = new CScreenQuad();
   mouseCursor->Init();
@@ -98,6 +101,8 @@ int CGameApp::InitDeviceObjects() {
   CreateTextureCacheBuffers(device);
   mouseCursor->LoadTexture("MouseCursor1.tga");
   mouseCursor->Place(100, 100, 0.9f, 32, 48, 0, 255, 0);
+  SetupModelSystem(device);
+  LoadExplosionMeshes("Bakuhatu1.x");
   for (int i = 0; i < kSceneTimerCount; ++i) {
     sceneTimers[i].Start();
     sceneFonts.push_back(new CTextFont("ＭＳ ゴシック", 16, TextStyle::Bold));
@@ -157,6 +162,8 @@ int CGameApp::DeleteDeviceObjects() {
   if (soundManager) soundManager->UnloadAll();
   if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
   if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
+  ReleaseExplosionMeshes();
+  ReleaseMeshCache();
   ReleaseTextureCache();
   return hr;
 }
