@@ -3,7 +3,13 @@
 #include <cstring>
 
 #include "app/Result.h"
+#include "engine/ExplosionEffect.h"
+#include "engine/KeyConfigDrawer.h"
+#include "engine/Model.h"
 #include "engine/MidiPlayer.h"
+#include "engine/NumberDisplay.h"
+#include "engine/TextureCache.h"
+#include "engine/TexturedObject.h"
 #include "engine/SoundManager.h"
 #include "engine/TextFont.h"
 #include "script/MsgBox.h"
@@ -71,11 +77,17 @@ int CGameApp::OneTimeInit() {
   // The services' results are not examined: without devices or sound the game runs on.
   input = new CInput(actionMapGuid);
   input->Create(nullptr, window, title, kActionTable, sizeof kActionTable);
+  keyConfigDrawer = new CKeyConfigDrawer(device);
+  input->SetConfigView(keyConfigDrawer);
   soundManager = new CSoundManager();
   soundManager->Init(audio.get());
   midiPlayer = new CMidiPlayer();
   midiPlayer->Init(window, "GameData\\Music\\MIDI\\");
+  InitTextureCache("GameData\\Texture\\");
+  SetMeshTextureLoader(LoadTextureFile);
   g_msgBox = new CMsgBox;
+  mouseCursor = new CScreenQuad();
+  mouseCursor->Init();
   // The masters first: the initial game and the save slots copy master parts by name.
   if (!LoadPartsMaster() || !LoadCombinationMaster() || !LoadSaveRecords() || !LoadCharaTextureMaster())
     return E_FAIL;
@@ -86,6 +98,11 @@ int CGameApp::InitDeviceObjects() {
   sceneStep = 0;
   std::memset(sceneScratch, 0, sizeof sceneScratch);
   std::memset(actionState, 0, sizeof actionState);
+  CreateTextureCacheBuffers(device);
+  mouseCursor->LoadTexture("MouseCursor1.tga");
+  mouseCursor->Place(100, 100, 0.9f, 32, 48, 0, 255, 0);
+  SetupModelSystem(device);
+  LoadExplosionMeshes("Bakuhatu1.x");
   for (int i = 0; i < kSceneTimerCount; ++i) {
     sceneTimers[i].Start();
     sceneFonts.push_back(new CTextFont("ＭＳ ゴシック", 16, TextStyle::Bold));
@@ -95,17 +112,25 @@ int CGameApp::InitDeviceObjects() {
     soundManager->SetMasterVolume(1000);
     soundManager->SetVolume(0);
   }
+  overlayQuad = new CScreenQuad();
+  overlayQuad->Init();
+  numberDisplay = new CNumberDisplay();
+  numberDisplay->Init();
   return CallScene(this, &SceneHooks::init);
 }
 
 int CGameApp::RestoreDeviceObjects() {
   for (CTextFont* font : sceneFonts) font->InitDeviceObjects(device);
+  overlayQuad->LoadTexture("Nothing");
+  numberDisplay->LoadTexture("Number1.tga");
   device->SetLight(0, light);
   device->EnableLight(0, true);
   return CallScene(this, &SceneHooks::restore);
 }
 
 int CGameApp::StartScene() {
+  overlayQuad->Place(0, 0, 1.0f, 100, 50, 0, 0, 0);
+  numberDisplay->SetColor(0, 0, 255, 0);
   ApplyDefaultStateBlock();
   return CallScene(this, &SceneHooks::start);
 }
@@ -121,14 +146,25 @@ int CGameApp::InvalidateDeviceObjects() {
   for (CTextFont* font : sceneFonts) {
     if (font) font->InvalidateDeviceObjects();
   }
+  if (overlayQuad) overlayQuad->InvalidateDeviceObjects();
+  if (numberDisplay) numberDisplay->InvalidateDeviceObjects();
   return CallScene(this, &SceneHooks::invalidate);
 }
 
 int CGameApp::DeleteDeviceObjects() {
   for (CTextFont* font : sceneFonts) delete font;
   sceneFonts.clear();
+  delete overlayQuad;
+  overlayQuad = nullptr;
+  delete numberDisplay;
+  numberDisplay = nullptr;
   int hr = CallScene(this, &SceneHooks::destroy);
   if (soundManager) soundManager->UnloadAll();
+  if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
+  if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
+  ReleaseExplosionMeshes();
+  ReleaseMeshCache();
+  ReleaseTextureCache();
   return hr;
 }
 
@@ -140,15 +176,20 @@ int CGameApp::OneTimeCleanup() {
   for (GameRecord& record : slotRecords) record.Release();
   delete g_msgBox;
   g_msgBox = nullptr;
+  delete mouseCursor;
+  mouseCursor = nullptr;
   if (midiPlayer) midiPlayer->Release();
   delete midiPlayer;
   midiPlayer = nullptr;
   if (soundManager) soundManager->ReleaseAudioPaths();
   delete soundManager;
   soundManager = nullptr;
+  ForgetTextureDevice();
   if (input) input->Release();
   delete input;
   input = nullptr;
+  delete keyConfigDrawer;
+  keyConfigDrawer = nullptr;
   delete dataFile;
   dataFile = nullptr;
   return 0;

@@ -18,6 +18,7 @@ class CNumberDisplay;
 class CCamera;
 class CSoundManager;
 class CMidiPlayer;
+class CKeyConfigDrawer;
 
 enum SceneId : int {
   Title = 0,
@@ -113,6 +114,8 @@ class CGameApp : public CD3D8Application {
   CInput* input = nullptr;
   CSoundManager* soundManager = nullptr;
   CMidiPlayer* midiPlayer = nullptr;
+  // Draws the key configuration screen for the input object.
+  CKeyConfigDrawer* keyConfigDrawer = nullptr;
   // The parts master by kind: the by-price maps and the by-name index of the same parts.
   PartsByPrice masterByPrice[kPartKindCount];
   PartsByName masterByName[kPartKindCount];

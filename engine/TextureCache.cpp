@@ -101,3 +101,10 @@ int GetTexture(plat::Texture** out, const std::string& name) {
   if (out) *out = it == cache.textures.end() ? nullptr : it->second.get();
   return S_OK;
 }
+
+std::unique_ptr<plat::Texture> LoadTextureFile(plat::GfxDevice* device, const std::string& gamePath) {
+  if (!device) return nullptr;
+  plat::Image image;
+  if (!plat::LoadImageFile(gamePath, &image)) return nullptr;
+  return MakeTexture(device, image);
+}

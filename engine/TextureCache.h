@@ -43,3 +43,6 @@ int LoadTexture(const std::string& name);
 int ReleaseTexture(const std::string& name);
 // The cached texture of the name, loaded first on a miss; null when it does not load.
 int GetTexture(plat::Texture** out, const std::string& name);
+// A texture read from a game path, with its mip chain, owned by the caller; null when the file
+// is missing or cannot be decoded (the models' material textures load so).
+std::unique_ptr<plat::Texture> LoadTextureFile(plat::GfxDevice* device, const std::string& gamePath);
