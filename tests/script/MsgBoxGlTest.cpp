@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/TextureCache.h"
+#include "platform/Encoding.h"
 #include "tests/gfx/GfxFixture.h"
 #include "tests/script/ScriptTestUtil.h"
 
@@ -12,6 +13,8 @@ class MsgBoxGl : public DeviceTest {
   void SetUp() override {
     DeviceTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    if (!plat::GameFileExists(std::string(TP_BINARY_DIR) + "/GameData/Texture/Chara/Rei.tga"))
+      GTEST_SKIP() << "no game data: build the gamedata target";
     CLineCipher::SetTrace(false);
     InitTextureCache(std::string(TP_BINARY_DIR) + "/GameData/Texture/");
     CreateTextureCacheBuffers(device_.get());
