@@ -215,6 +215,6 @@ void SetNextScriptFile(const std::string& name);
 std::string GetNextScriptFile();
 
 // True when a game path built from a script word stays inside its folder: not empty, not
-// absolute (no leading separator, no drive), and no "." or ".." component. Shift-JIS aware:
+// absolute (no leading separator, no drive), and no ".." component. Shift-JIS aware:
 // a second byte 0x5C of a two-byte character is no separator.
 bool IsContainedGamePath(const std::string& relative);
