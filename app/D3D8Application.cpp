@@ -5,6 +5,7 @@
 #include "app/Result.h"
 #include "engine/TextFont.h"
 #include "engine/Timer.h"
+#include "platform/AudioMixer.h"
 #include "platform/Clock.h"
 
 CD3D8Application* g_app = nullptr;
@@ -64,7 +65,13 @@ int CD3D8Application::CreateMainWindow() {
   return 0;
 }
 
-int CD3D8Application::InitDirectMusic() { return 0; }
+int CD3D8Application::InitDirectMusic() {
+  // Without an audio output the game goes on silently.
+  std::string reason;
+  audio = plat::AudioContext::Open(&reason);
+  if (!audio) std::fprintf(stderr, "No sound: %s\n", reason.c_str());
+  return 0;
+}
 
 int CD3D8Application::InitDirect3D() {
   viewport = plat::Viewport{0, 0, static_cast<uint32_t>(width), static_cast<uint32_t>(height), 0.0f, 1.0f};
@@ -255,7 +262,10 @@ int CD3D8Application::CleanupDirect3D() {
   return OneTimeCleanup();
 }
 
-int CD3D8Application::CleanupDirectMusic() { return 0; }
+int CD3D8Application::CleanupDirectMusic() {
+  audio.reset();
+  return 0;
+}
 
 int CD3D8Application::ShowErrorMessage() {
   if (!errorText.empty()) plat::ShowErrorBox(errorText, window);

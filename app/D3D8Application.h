@@ -12,6 +12,9 @@
 #include "platform/Window.h"
 
 class CTimer;
+namespace plat {
+class AudioContext;
+}
 class CTextFont;
 
 class CD3D8Application {
@@ -73,6 +76,8 @@ class CD3D8Application {
   uint32_t defaultStateBlock = 0;
   uint32_t alphaOnStateBlock = 0;
   uint32_t alphaOffStateBlock = 0;
+  // The sound output and its synthesizers; null when none could be opened (the game is silent).
+  std::unique_ptr<plat::AudioContext> audio;
 
  protected:
   // Set once the shut-down chain has run: Run then ends with quitCode.

@@ -3,6 +3,14 @@
 #include <cstring>
 
 #include "app/Result.h"
+#include "engine/ExplosionEffect.h"
+#include "engine/KeyConfigDrawer.h"
+#include "engine/Model.h"
+#include "engine/MidiPlayer.h"
+#include "engine/NumberDisplay.h"
+#include "engine/TextureCache.h"
+#include "engine/TexturedObject.h"
+#include "engine/SoundManager.h"
 #include "engine/TextFont.h"
 #include "script/MsgBox.h"
 
@@ -34,6 +42,22 @@ int CallScene(CGameApp* app, SceneHook SceneHooks::*slot) {
   return (app->*(kScenes[app->sceneId].*slot))();
 }
 
+// The action table: twelve rows of application value, semantic, flags and action name.
+const InputAction kActionTable[] = {
+    {ActionId::TurnAxis, 0x07008201, 0, "旋回"},
+    {ActionId::MoveAxis, 0x07010202, 0, "前後移動"},
+    {ActionId::DecideButton, 0x07000401, 0, "決定／ノーマルミサイルボタン"},
+    {ActionId::CancelButton, 0x07000403, 0, "キャンセルボタン"},
+    {ActionId::HomingButton, 0x07000402, 0, "ホーミングミサイルボタン"},
+    {ActionId::TurnLeftKey, 0x810004CB, 0, "左旋回"},
+    {ActionId::TurnRightKey, 0x810004CD, 0, "右旋回"},
+    {ActionId::ForwardKey, 0x810004C8, 0, "前に移動"},
+    {ActionId::BackKey, 0x810004D0, 0, "後ろに移動"},
+    {ActionId::DecideKey, 0x81000439, 0, "決定／ノーマルミサイルボタン"},
+    {ActionId::CancelKey, 0x81000430, 0, "キャンセルボタン"},
+    {ActionId::HomingKey, 0x8100042C, 0, "ホーミングミサイルボタン"},
+};
+
 }  // namespace
 
 CGameApp::CGameApp() {
@@ -50,7 +74,20 @@ CGameApp::~CGameApp() = default;
 
 int CGameApp::OneTimeInit() {
   dataFile = new CDataFile(1);
+  // The services' results are not examined: without devices or sound the game runs on.
+  input = new CInput(actionMapGuid);
+  input->Create(nullptr, window, title, kActionTable, sizeof kActionTable);
+  keyConfigDrawer = new CKeyConfigDrawer(device);
+  input->SetConfigView(keyConfigDrawer);
+  soundManager = new CSoundManager();
+  soundManager->Init(audio.get());
+  midiPlayer = new CMidiPlayer();
+  midiPlayer->Init(window, "GameData\\Music\\MIDI\\");
+  InitTextureCache("GameData\\Texture\\");
+  SetMeshTextureLoader(LoadTextureFile);
   g_msgBox = new CMsgBox;
+  mouseCursor = new CScreenQuad();
+  mouseCursor->Init();
   // The masters first: the initial game and the save slots copy master parts by name.
   if (!LoadPartsMaster() || !LoadCombinationMaster() || !LoadSaveRecords() || !LoadCharaTextureMaster())
     return E_FAIL;
@@ -61,27 +98,45 @@ int CGameApp::InitDeviceObjects() {
   sceneStep = 0;
   std::memset(sceneScratch, 0, sizeof sceneScratch);
   std::memset(actionState, 0, sizeof actionState);
+  CreateTextureCacheBuffers(device);
+  mouseCursor->LoadTexture("MouseCursor1.tga");
+  mouseCursor->Place(100, 100, 0.9f, 32, 48, 0, 255, 0);
+  SetupModelSystem(device);
+  LoadExplosionMeshes("Bakuhatu1.x");
   for (int i = 0; i < kSceneTimerCount; ++i) {
     sceneTimers[i].Start();
     sceneFonts.push_back(new CTextFont("ＭＳ ゴシック", 16, TextStyle::Bold));
     sceneFonts.back()->OneTimeInit();
   }
+  if (soundManager) {
+    soundManager->SetMasterVolume(1000);
+    soundManager->SetVolume(0);
+  }
+  overlayQuad = new CScreenQuad();
+  overlayQuad->Init();
+  numberDisplay = new CNumberDisplay();
+  numberDisplay->Init();
   return CallScene(this, &SceneHooks::init);
 }
 
 int CGameApp::RestoreDeviceObjects() {
   for (CTextFont* font : sceneFonts) font->InitDeviceObjects(device);
+  overlayQuad->LoadTexture("Nothing");
+  numberDisplay->LoadTexture("Number1.tga");
   device->SetLight(0, light);
   device->EnableLight(0, true);
   return CallScene(this, &SceneHooks::restore);
 }
 
 int CGameApp::StartScene() {
+  overlayQuad->Place(0, 0, 1.0f, 100, 50, 0, 0, 0);
+  numberDisplay->SetColor(0, 0, 255, 0);
   ApplyDefaultStateBlock();
   return CallScene(this, &SceneHooks::start);
 }
 
 int CGameApp::UpdateFrame() {
+  if (input) input->Poll(actionState, active);
   return CallScene(this, &SceneHooks::update);
 }
 
@@ -91,13 +146,25 @@ int CGameApp::InvalidateDeviceObjects() {
   for (CTextFont* font : sceneFonts) {
     if (font) font->InvalidateDeviceObjects();
   }
+  if (overlayQuad) overlayQuad->InvalidateDeviceObjects();
+  if (numberDisplay) numberDisplay->InvalidateDeviceObjects();
   return CallScene(this, &SceneHooks::invalidate);
 }
 
 int CGameApp::DeleteDeviceObjects() {
   for (CTextFont* font : sceneFonts) delete font;
   sceneFonts.clear();
+  delete overlayQuad;
+  overlayQuad = nullptr;
+  delete numberDisplay;
+  numberDisplay = nullptr;
   int hr = CallScene(this, &SceneHooks::destroy);
+  if (soundManager) soundManager->UnloadAll();
+  if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
+  if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
+  ReleaseExplosionMeshes();
+  ReleaseMeshCache();
+  ReleaseTextureCache();
   return hr;
 }
 
@@ -109,17 +176,35 @@ int CGameApp::OneTimeCleanup() {
   for (GameRecord& record : slotRecords) record.Release();
   delete g_msgBox;
   g_msgBox = nullptr;
+  delete mouseCursor;
+  mouseCursor = nullptr;
+  if (midiPlayer) midiPlayer->Release();
+  delete midiPlayer;
+  midiPlayer = nullptr;
+  if (soundManager) soundManager->ReleaseAudioPaths();
+  delete soundManager;
+  soundManager = nullptr;
+  ForgetTextureDevice();
+  if (input) input->Release();
+  delete input;
+  input = nullptr;
+  delete keyConfigDrawer;
+  keyConfigDrawer = nullptr;
   delete dataFile;
   dataFile = nullptr;
   return 0;
 }
 
 int64_t CGameApp::HandleMessage(const plat::WindowEvent& event) {
+  // The end of the scene's MIDI piece: play it again, for the open device only.
+  if (event.type == plat::WindowEventType::MidiDone && midiPlayer &&
+      midiPlayer->IsDevice(static_cast<int>(event.code)))
+    midiPlayer->Replay();
   return CD3D8Application::HandleMessage(event);
 }
 
 void CGameApp::ChangeScene(int next, bool stopMusic) {
-  (void)stopMusic;
+  if (stopMusic && midiPlayer) midiPlayer->Stop();
   InvalidateDeviceObjects();
   DeleteDeviceObjects();
   sceneId = next;

@@ -9,12 +9,16 @@
 #include "app/D3D8Application.h"
 #include "data/DataFile.h"
 #include "data/GameRecord.h"
+#include "engine/Input.h"
 #include "engine/Timer.h"
 
 class CTextFont;
 class CScreenQuad;
 class CNumberDisplay;
 class CCamera;
+class CSoundManager;
+class CMidiPlayer;
+class CKeyConfigDrawer;
 
 enum SceneId : int {
   Title = 0,
@@ -41,22 +45,6 @@ enum : int {
   KeyConfig = 10,
 };
 }
-
-// The action map's application values.
-enum class ActionId : int {
-  TurnAxis = 1,
-  MoveAxis = 2,
-  KeyLeft = 3,
-  KeyRight = 4,
-  KeyUp = 5,
-  KeyDown = 6,
-  DecideButton = 7,
-  CancelButton = 8,
-  HomingButton = 9,
-  DecideKey = 14,
-  CancelKey = 15,
-  HomingKey = 16,
-};
 
 constexpr int kActionStateCount = 255;
 constexpr int kSceneTimerCount = 10;
@@ -123,6 +111,11 @@ class CGameApp : public CD3D8Application {
   // ---- Game data ----
   // Word-file reader and writer of the game, enciphered (made by OneTimeInit).
   CDataFile* dataFile = nullptr;
+  CInput* input = nullptr;
+  CSoundManager* soundManager = nullptr;
+  CMidiPlayer* midiPlayer = nullptr;
+  // Draws the key configuration screen for the input object.
+  CKeyConfigDrawer* keyConfigDrawer = nullptr;
   // The parts master by kind: the by-price maps and the by-name index of the same parts.
   PartsByPrice masterByPrice[kPartKindCount];
   PartsByName masterByName[kPartKindCount];

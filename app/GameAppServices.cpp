@@ -1,5 +1,7 @@
 // Small services the scenes share: money, the overlay slide, the volume fade.
 #include "app/GameApp.h"
+#include "engine/SoundManager.h"
+#include "engine/TexturedObject.h"
 #include "platform/Math.h"
 
 void CGameApp::AddMoney(int amount) {
@@ -38,4 +40,24 @@ int CGameApp::SlideOverlay(const float start[3], const float target[3], float fa
   }
 }
 
-void CGameApp::SetOverlayPosition(const float position[3]) { (void)position; }
+void CGameApp::SetOverlayPosition(const float position[3]) {
+  if (overlayQuad) overlayQuad->SetPosition(position[0], position[1], position[2]);
+}
+
+int CGameApp::StepVolumeFade(int target, int up, int step) {
+  const int volume = soundManager->GetVolume();
+  if (up != 0) {
+    if (target <= volume) {
+      soundManager->SetVolume(target);
+      return 0;
+    }
+    soundManager->AddVolume(step);
+    return 1;
+  }
+  if (target >= volume) {
+    soundManager->SetVolume(target);
+    return 0;
+  }
+  soundManager->AddVolume(-step);
+  return 1;
+}

@@ -7,6 +7,7 @@
 #include "app/D3D8Application.h"
 #include "app/GameApp.h"
 #include "app/Result.h"
+#include "engine/TexturedObject.h"
 #include "engine/Timer.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
@@ -136,8 +137,6 @@ namespace {
 class SceneProbe : public CGameApp {
  public:
   SceneProbe() { createHidden = true; }
-  // The scene machine needs no game data: the data files are read by OneTimeInit.
-  int OneTimeInit() override { return 0; }
 };
 }  // namespace
 
@@ -175,5 +174,44 @@ TEST(SceneMachine, UnknownSceneIdFailsEveryHook) {
   EXPECT_EQ(app.InvalidateDeviceObjects(), E_FAIL);
   EXPECT_EQ(app.DeleteDeviceObjects(), E_FAIL);
   app.sceneId = SceneId::Title;
+  app.SendClose();
+}
+
+TEST(SceneMachine, SceneChangePlacesTheMouseCursorAgain) {
+  REQUIRE_DISPLAY();
+  SceneProbe app;
+  ASSERT_EQ(app.Create(), 0);
+  app.mouseCursor->Place(300, 20, 0.5f, 8, 8, 0, 40, 1);
+  app.ChangeScene(SceneId::TownMap);
+  EXPECT_EQ(app.mouseCursor->GetPosition(), plat::Vec3(100, 100, 0.9f));
+  EXPECT_EQ(app.mouseCursor->GetSize(), plat::Vec3(32, 48, 0));
+  EXPECT_EQ(app.mouseCursor->alpha, 255);
+  EXPECT_EQ(app.mouseCursor->IsEmpty(), 0) << "the cursor image is loaded again";
+  // The overlay is transparent and without texture after the scene starts.
+  EXPECT_EQ(app.overlayQuad->alpha, 0);
+  EXPECT_EQ(app.overlayQuad->IsEmpty(), 1);
+  app.SendClose();
+}
+
+TEST(Services, OverlaySlideSnapsWithinOneUnitThenEnds) {
+  REQUIRE_DISPLAY();
+  SceneProbe app;
+  ASSERT_EQ(app.Create(), 0);
+  const float start[3] = {0, 0, 1};
+  const float near[3] = {0.5f, 0.5f, 1};
+  EXPECT_EQ(app.SlideOverlay(start, near, 0.1f), 1);
+  EXPECT_EQ(app.overlayQuad->GetPosition(), plat::Vec3(0, 0, 1));
+  EXPECT_EQ(app.SlideOverlay(start, near, 0.1f), 1);
+  EXPECT_EQ(app.overlayQuad->GetPosition(), plat::Vec3(0.5f, 0.5f, 1));
+  EXPECT_EQ(app.SlideOverlay(start, near, 0.1f), 0);
+
+  // A long slide covers the same fraction of what is left at each call.
+  const float far[3] = {400, 0, 1};
+  int calls = 1;
+  EXPECT_EQ(app.SlideOverlay(start, far, 0.5f), 1);
+  EXPECT_EQ(app.SlideOverlay(start, far, 0.5f), 1);
+  EXPECT_FLOAT_EQ(app.overlayQuad->GetPosition().x, 200.0f);
+  while (app.SlideOverlay(start, far, 0.5f) == 1) ASSERT_LT(++calls, 100);
+  EXPECT_EQ(app.overlayQuad->GetPosition(), plat::Vec3(400, 0, 1));
   app.SendClose();
 }

@@ -33,3 +33,26 @@ TEST(GameApp, ConstructorDefaults) {
   EXPECT_EQ(vp->minZ, 0.0f);
   EXPECT_EQ(vp->maxZ, 1.0f);
 }
+
+#include "engine/SoundManager.h"
+
+TEST(VolumeFade, StepsUntilTheTargetThenSetsItExactly) {
+  struct Case { int from, target, up, step, ones; };
+  const Case cases[] = {
+      {-4000, 0, 1, 50, 80},    // 80 steps of 50; the 81st call sets the target
+      {0, -4000, 0, 50, 80},
+      {-4000, -3990, 1, 50, 1},  // overshoots in one step, still reports 1 for it
+      {0, 0, 1, 50, 0},
+  };
+  for (const Case& c : cases) {
+    CGameApp app;
+    CSoundManager sound;
+    app.soundManager = &sound;
+    sound.SetVolume(c.from);
+    int ones = 0;
+    while (app.StepVolumeFade(c.target, c.up, c.step) == 1) ASSERT_LE(++ones, 1000);
+    EXPECT_EQ(ones, c.ones) << c.from << " -> " << c.target;
+    EXPECT_EQ(sound.GetVolume(), c.target);
+    app.soundManager = nullptr;
+  }
+}

@@ -1,5 +1,6 @@
 // Small sound files made in memory, and a scratch game folder the tests run in.
 #pragma once
+#include <unistd.h>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -71,7 +72,7 @@ class ScratchGameFolder {
  public:
   explicit ScratchGameFolder(const std::string& name) {
     old_ = std::filesystem::current_path();
-    dir_ = std::filesystem::path(TP_BINARY_DIR) / "scratch" / name;
+    dir_ = std::filesystem::path(TP_BINARY_DIR) / "scratch" / (name + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_ / "GameData" / "Music" / "SE");
     std::filesystem::create_directories(dir_ / "GameData" / "Music" / "MIDI");

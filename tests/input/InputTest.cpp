@@ -1,5 +1,6 @@
 #include "engine/Input.h"
 
+#include <unistd.h>
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display";
-    config = fs::path(TP_BINARY_DIR) / "scratch" / "input_config";
+    config = fs::path(TP_BINARY_DIR) / "scratch" / ("input_config" + std::to_string(::getpid()));
     fs::remove_all(config);
     fs::create_directories(config);
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
@@ -317,7 +318,7 @@ TEST(KeyConfigScreen, AssignsOneControlPerActionAndKeepsAxesOffTheKeyboard) {
 }
 
 TEST(BindingFile, MissingCorruptAndOtherMaps) {
-  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / "binding_file";
+  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / ("binding_file" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string path = (dir / "keyconfig.txt").string();
