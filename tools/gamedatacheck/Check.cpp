@@ -30,7 +30,6 @@ const char kCharaMaster[] = "Data\\MsgBoxCharaTexMaster.Dat";
 const char kInitData[] = "Save\\InitData.Dat";
 const char kTheGame[] = "the game";
 
-// Files that the game's code loads by fixed names, below the folder.
 const char* const kFixedFiles[] = {
     // models
     "XFile\\Bakuhatu1.x", "XFile\\Tobrinax1.x", "XFile\\MenuMap1.x", "XFile\\Missile1.x", "XFile\\Lazer1.x",
@@ -150,7 +149,7 @@ class Checker {
 
   std::vector<std::string> Run() {
     CheckFolders();
-    for (const char* file : kFixedFiles) Need(file, kTheGame);
+    for (const std::string& file : FilesNamedByTheGame()) Need(file, kTheGame);
     ReadMasters();
     CheckCombinations();
     CheckPartModels();
@@ -408,6 +407,7 @@ class Checker {
     const auto& arity = CommandArity();
     const auto& holding = HoldingCommands();
     size_t i = 0;
+    auto wordNumber = [](size_t at) { return "word " + Number(static_cast<long>(at) + 1); };
     auto where = [&](size_t at) { return "word " + Number(static_cast<long>(at) + 1) + " (" + w[at] + ")"; };
     auto has = [&](size_t count) {
       if (i + count < w.size()) return true;
@@ -432,13 +432,13 @@ class Checker {
         }
         if (std::find(std::begin(kPictureCommands), std::end(kPictureCommands), word) != std::end(kPictureCommands) &&
             !aliases.count(arg1))
-          Report(rel, "picture alias " + arg1 + " at " + where(i + 1) + " is not known (the command fails on it)");
+          Report(rel, "picture alias " + arg1 + " (" + wordNumber(i + 1) + ") is not known (the command fails on it)");
         if (word == "goto") {
           std::string target = arg1;
           if (!target.empty() && target[0] == '$') {
             const auto v = variables.find(target);
             if (v == variables.end()) {
-              Report(rel, "goto " + target + " at " + where(i) + " names a variable that no string declares");
+              Report(rel, "goto " + target + " (" + wordNumber(i) + ") names a variable that no string declares");
               return;
             }
             target = v->second;
@@ -457,7 +457,7 @@ class Checker {
         }
         const auto v = variables.find(word);
         if (v == variables.end()) {
-          Report(rel, "assigns " + word + " at " + where(i) + " before string declares it");
+          Report(rel, "assigns " + word + " (" + wordNumber(i) + ") before string declares it");
           return;
         }
         const auto other = variables.find(w[i + 2]);
@@ -519,6 +519,11 @@ class Checker {
 };
 
 }  // namespace
+
+const std::vector<std::string>& FilesNamedByTheGame() {
+  static const std::vector<std::string> files(std::begin(kFixedFiles), std::end(kFixedFiles));
+  return files;
+}
 
 std::vector<std::string> XFileTextureNames(const std::string& text) {
   std::vector<std::string> names;

@@ -18,6 +18,9 @@ std::vector<std::string> CheckFolder(const std::string& root);
 // with the words its stored file in the folder gives back, comment blocks included.
 std::vector<std::string> CheckWordSources(const std::string& root, const std::string& sourceDir);
 
+// The files that the game's code loads by fixed names, below the folder.
+const std::vector<std::string>& FilesNamedByTheGame();
+
 // The texture file names that the materials of a text .x file name, in file order.
 std::vector<std::string> XFileTextureNames(const std::string& text);
 
