@@ -357,14 +357,10 @@ TEST(GameDataCheck, SourceWithoutStoredFile) {
                          "Stage\\X1.stg: missing (stored as Stage\\X1E.stg)"));
 }
 
-TEST(GameDataCheck, TextureNamesOfAnXFile) {
-  const std::string x =
-      "xof 0303txt 0032\ntemplate TextureFilename {\n STRING filename;\n}\n"
-      "Material a { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"Sand.bmp\"; } }\n"
-      "Material b { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; }\n"
-      "Material c { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename tex { \"Sub\\\\Rock.dds\"; } }\n";
-  EXPECT_EQ(gamedatacheck::XFileTextureNames(x), (std::vector<std::string>{"Sand.bmp", "Sub\\Rock.dds"}));
-  EXPECT_TRUE(gamedatacheck::XFileTextureNames("xof 0303txt 0032\nMesh m { 0;; 0;; }\n").empty());
+TEST(GameDataCheck, ModelThatDoesNotLoad) {
+  Fixture fixture;
+  fixture.files["XFile\\Tank\\T2.x"] = "xof 0303txt 0032\nMesh body {\n 3;\n 0.0;0.0;";
+  EXPECT_TRUE(HasMessage(CheckFixture(fixture), "XFile\\Tank\\T2.x: does not load as a model"));
 }
 
 TEST(GameDataCheck, GeneratedFolderPasses) {

@@ -17,6 +17,7 @@
 #include "data/SaveFile.h"
 #include "data/StageFile.h"
 #include "platform/Encoding.h"
+#include "platform/XMesh.h"
 
 namespace gamedatacheck {
 namespace {
@@ -383,10 +384,16 @@ class Checker {
     }
     std::sort(files.begin(), files.end());
     for (const fs::path& path : files) {
-      std::string text;
-      if (!ReadBytes(path, &text)) continue;
       const std::string rel = GameName(fs::relative(path, base, ec));
-      for (const std::string& texture : XFileTextureNames(text)) Need("Texture\\" + texture, rel);
+      plat::MeshData mesh;
+      std::string error;
+      if (!plat::LoadXMeshFromFile(path.string(), &mesh, &error)) {
+        Report(rel, "does not load as a model: " + error);
+        continue;
+      }
+      if (mesh.FaceCount() == 0) Report(rel, "a model without faces");
+      for (const plat::MeshMaterial& material : mesh.materials)
+        if (!material.textureFile.empty()) Need("Texture\\" + material.textureFile, rel);
     }
   }
 
@@ -523,32 +530,6 @@ class Checker {
 const std::vector<std::string>& FilesNamedByTheGame() {
   static const std::vector<std::string> files(std::begin(kFixedFiles), std::end(kFixedFiles));
   return files;
-}
-
-std::vector<std::string> XFileTextureNames(const std::string& text) {
-  std::vector<std::string> names;
-  static const std::string kTemplate = "TextureFilename";
-  size_t at = 0;
-  while ((at = text.find(kTemplate, at)) != std::string::npos) {
-    const size_t lineStart = text.rfind('\n', at);
-    const std::string before = text.substr(lineStart == std::string::npos ? 0 : lineStart + 1,
-                                           at - (lineStart == std::string::npos ? 0 : lineStart + 1));
-    at += kTemplate.size();
-    if (before.find("template") != std::string::npos) continue;  // the declaration of the template
-    const size_t open = text.find('{', at);
-    if (open == std::string::npos) break;
-    const size_t close = text.find('}', open);
-    const size_t quote = text.find('"', open);
-    if (quote == std::string::npos || close == std::string::npos || quote > close) continue;
-    const size_t endQuote = text.find('"', quote + 1);
-    if (endQuote == std::string::npos || endQuote > close) continue;
-    std::string name = text.substr(quote + 1, endQuote - quote - 1);
-    // .x strings write a backslash doubled.
-    for (size_t p = name.find("\\\\"); p != std::string::npos; p = name.find("\\\\", p + 1)) name.erase(p, 1);
-    if (!name.empty()) names.push_back(name);
-    at = close;
-  }
-  return names;
 }
 
 std::vector<std::string> CheckFolder(const std::string& root) {

@@ -21,7 +21,4 @@ std::vector<std::string> CheckWordSources(const std::string& root, const std::st
 // The files that the game's code loads by fixed names, below the folder.
 const std::vector<std::string>& FilesNamedByTheGame();
 
-// The texture file names that the materials of a text .x file name, in file order.
-std::vector<std::string> XFileTextureNames(const std::string& text);
-
 }  // namespace gamedatacheck
