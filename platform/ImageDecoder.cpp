@@ -547,6 +547,23 @@ bool JpegSegmentsSound(const uint8_t* data, size_t size, std::string* error) {
 }
 
 
+// stb_image copies an empty first IDAT chunk from its not yet allocated buffer (a memcpy of
+// null, undefined even for no bytes; found by fuzzing): such a PNG is refused. The walk stops
+// at the first chunk with data or one that runs past the file, which stb refuses itself.
+bool PngChunksSound(const uint8_t* data, size_t size, std::string* error) {
+  for (size_t pos = 8; size - pos >= 12;) {
+    const uint32_t length = (uint32_t{data[pos]} << 24) | (uint32_t{data[pos + 1]} << 16) |
+                            (uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+    if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) {
+      if (length == 0) return Fail(error, "PNG: empty first image data chunk");
+      break;
+    }
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || length > size - pos - 12) break;
+    pos += 12 + size_t{length};
+  }
+  return true;
+}
+
 bool DecodeWithStb(const uint8_t* data, size_t size, Image* out, std::string* error, uint32_t maxSide) {
   if (size > static_cast<size_t>(INT32_MAX)) return Fail(error, "image file too large");
   int w = 0, h = 0, comp = 0;
@@ -584,7 +601,9 @@ bool DecodeImage(const uint8_t* data, size_t size, Image* out, std::string* erro
     case ImageKind::Tga: return DecodeTga(data, size, out, error, maxSide);
     case ImageKind::Bmp: return DecodeBmp(data, size, out, error, maxSide);
     case ImageKind::Dds: return DecodeDds(data, size, out, error, maxSide);
-    case ImageKind::Png: return DecodeWithStb(data, size, out, error, maxSide);
+    case ImageKind::Png:
+      if (!PngChunksSound(data, size, error)) return false;
+      return DecodeWithStb(data, size, out, error, maxSide);
     case ImageKind::Jpeg:
       if (!JpegSegmentsSound(data, size, error)) return false;
       return DecodeWithStb(data, size, out, error, maxSide);

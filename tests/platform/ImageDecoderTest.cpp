@@ -336,6 +336,26 @@ TEST(ImageDecoder, JpegHeadersAreCheckedBeforeStb) {
   }
 }
 
+TEST(ImageDecoder, PngWithEmptyFirstImageDataIsRefused) {
+  // Found by fuzzing: an IDAT of no bytes before any other made stb_image memcpy from null.
+  const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                     0, 0, 0, 0xA9, 0, 0, 0, 4, 8, 2, 0, 0, 0, 0x58, 0, 0, 0,
+                     0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x5E, 0, 0,
+                     0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  plat::Image image;
+  std::string error;
+  EXPECT_FALSE(Decode(png, &image, &error));
+  EXPECT_EQ(error, "PNG: empty first image data chunk");
+  // An empty chunk of another kind before the data is fine.
+  const Rgba img = testimg::Pattern(2, 2);
+  Bytes good;
+  ASSERT_NE(stbi_write_png_to_func(AppendWriter, &good, 2, 2, 4, img.px.data(), 8), 0);
+  const Bytes text = {0, 0, 0, 0, 't', 'E', 'X', 't', 0x0F, 0x8C, 0x6F, 0x6A};
+  good.insert(good.begin() + 33, text.begin(), text.end());
+  ASSERT_TRUE(Decode(good, &image, &error)) << error;
+  ExpectTexels(image, img, false);
+}
+
 TEST(ImageDecoder, KindComesFromContentNotName) {
   struct Case { Bytes head; plat::ImageKind kind; };
   const Case cases[] = {
