@@ -547,18 +547,22 @@ bool JpegSegmentsSound(const uint8_t* data, size_t size, std::string* error) {
 }
 
 
-// stb_image copies an empty first IDAT chunk from its not yet allocated buffer (a memcpy of
-// null, undefined even for no bytes; found by fuzzing): such a PNG is refused. The walk stops
-// at the first chunk with data or one that runs past the file, which stb refuses itself.
+// Two things stb_image does with a PNG's chunks before it checks them against the file, both
+// found by fuzzing: it grows its buffer for an IDAT chunk to the chunk's declared length
+// (up to a gigabyte, from a file of a few bytes), and it copies an empty first IDAT chunk
+// from its not yet allocated buffer (a memcpy of null, undefined even for no bytes). So every
+// chunk up to IEND must lie within the file and the first IDAT must hold data.
 bool PngChunksSound(const uint8_t* data, size_t size, std::string* error) {
+  bool seenData = false;
   for (size_t pos = 8; size - pos >= 12;) {
     const uint32_t length = (uint32_t{data[pos]} << 24) | (uint32_t{data[pos + 1]} << 16) |
                             (uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+    if (length > size - pos - 12) return Fail(error, "PNG: chunk runs past the end");
     if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) {
-      if (length == 0) return Fail(error, "PNG: empty first image data chunk");
-      break;
+      if (length == 0 && !seenData) return Fail(error, "PNG: empty first image data chunk");
+      seenData = true;
     }
-    if (std::memcmp(data + pos + 4, "IEND", 4) == 0 || length > size - pos - 12) break;
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
     pos += 12 + size_t{length};
   }
   return true;

@@ -336,7 +336,7 @@ TEST(ImageDecoder, JpegHeadersAreCheckedBeforeStb) {
   }
 }
 
-TEST(ImageDecoder, PngWithEmptyFirstImageDataIsRefused) {
+TEST(ImageDecoder, PngChunksAreCheckedBeforeStb) {
   // Found by fuzzing: an IDAT of no bytes before any other made stb_image memcpy from null.
   const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                      0, 0, 0, 0xA9, 0, 0, 0, 4, 8, 2, 0, 0, 0, 0x58, 0, 0, 0,
@@ -354,6 +354,12 @@ TEST(ImageDecoder, PngWithEmptyFirstImageDataIsRefused) {
   good.insert(good.begin() + 33, text.begin(), text.end());
   ASSERT_TRUE(Decode(good, &image, &error)) << error;
   ExpectTexels(image, img, false);
+  // Found by fuzzing: an IDAT declaring over a gigabyte made stb_image grow its buffer to
+  // 2 GB before finding the file too short. Any chunk longer than the file is refused.
+  Bytes huge = good;
+  huge.insert(huge.begin() + 33, {0x40, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x5E});
+  EXPECT_FALSE(Decode(huge, &image, &error));
+  EXPECT_EQ(error, "PNG: chunk runs past the end");
 }
 
 TEST(ImageDecoder, KindComesFromContentNotName) {
