@@ -551,10 +551,12 @@ bool JpegSegmentsSound(const uint8_t* data, size_t size, std::string* error) {
 // found by fuzzing: it grows its buffer for an IDAT chunk to the chunk's declared length
 // (up to a gigabyte, from a file of a few bytes), and it copies an empty first IDAT chunk
 // from its not yet allocated buffer (a memcpy of null, undefined even for no bytes). So every
-// chunk up to IEND must lie within the file and the first IDAT must hold data.
+// chunk up to IEND, its header included, must lie within the file and the first IDAT must
+// hold data.
 bool PngChunksSound(const uint8_t* data, size_t size, std::string* error) {
   bool seenData = false;
-  for (size_t pos = 8; size - pos >= 12;) {
+  for (size_t pos = 8; pos < size;) {
+    if (size - pos < 12) return Fail(error, "PNG: chunk runs past the end");
     const uint32_t length = (uint32_t{data[pos]} << 24) | (uint32_t{data[pos + 1]} << 16) |
                             (uint32_t{data[pos + 2]} << 8) | data[pos + 3];
     if (length > size - pos - 12) return Fail(error, "PNG: chunk runs past the end");

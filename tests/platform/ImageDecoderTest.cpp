@@ -360,6 +360,12 @@ TEST(ImageDecoder, PngChunksAreCheckedBeforeStb) {
   huge.insert(huge.begin() + 33, {0x40, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x5E});
   EXPECT_FALSE(Decode(huge, &image, &error));
   EXPECT_EQ(error, "PNG: chunk runs past the end");
+  // The same from a chunk cut off inside its own header (the length and type, without room
+  // for a CRC), as the fuzzer found next.
+  Bytes cut(good.begin(), good.begin() + 33);
+  cut.insert(cut.end(), {0x44, 0xAE, 0x42, 0x60, 'I', 'D', 'A', 'T', 0x82});
+  EXPECT_FALSE(Decode(cut, &image, &error));
+  EXPECT_EQ(error, "PNG: chunk runs past the end");
 }
 
 TEST(ImageDecoder, KindComesFromContentNotName) {
