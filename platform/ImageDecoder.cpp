@@ -6,8 +6,9 @@
 
 #include "platform/Encoding.h"
 
+#include <turbojpeg.h>
+
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_HDR
 #define STBI_NO_LINEAR
@@ -452,11 +453,11 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* error,
 
 // ---- PNG and JPEG ------------------------------------------------------------------------
 
-// stb_image trusts some fields of a JPEG's header segments (a Huffman table of more than 256
-// symbols overruns its tables), so every segment is checked before stb sees the file: the
-// headers up to the first scan and those between the scans of a progressive file, to the end
-// of the image. Segments must follow one another; stb's tolerance of stray bytes between
-// them is not needed by any real file.
+// PNG decodes through stb_image and JPEG through libjpeg-turbo (stb's JPEG reader trusts
+// header fields and misreads damaged scan data). Every JPEG segment is still checked before
+// the decoder sees the file: the headers up to the first scan and those between the scans of
+// a progressive file, to the end of the image. Segments must follow one another; tolerance of
+// stray bytes between them is not needed by any real file.
 
 uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
@@ -589,6 +590,35 @@ bool DecodeWithStb(const uint8_t* data, size_t size, Image* out, std::string* er
   return true;
 }
 
+bool DecodeJpeg(const uint8_t* data, size_t size, Image* out, std::string* error, uint32_t maxSide) {
+  if (size > static_cast<size_t>(UINT32_MAX)) return Fail(error, "image file too large");
+  tjhandle handle = tjInitDecompress();
+  if (!handle) return Fail(error, "JPEG: no decompressor");
+  int w = 0, h = 0, subsampling = 0, colourspace = 0;
+  bool ok = tjDecompressHeader3(handle, data, static_cast<unsigned long>(size), &w, &h, &subsampling,
+                                &colourspace) == 0;
+  if (!ok) {
+    Fail(error, (std::string("JPEG: ") + tjGetErrorStr2(handle)).c_str());
+  } else if (w <= 0 || h <= 0 || !SideOk(static_cast<uint32_t>(w), static_cast<uint32_t>(h), maxSide)) {
+    ok = Fail(error, "image too large");
+  } else {
+    ImageLevel level;
+    level.width = static_cast<uint32_t>(w);
+    level.height = static_cast<uint32_t>(h);
+    level.rgba.resize(static_cast<size_t>(w) * h * 4);
+    ok = tjDecompress2(handle, data, static_cast<unsigned long>(size), level.rgba.data(), w, 0, h, TJPF_RGBA,
+                       TJFLAG_ACCURATEDCT) == 0;
+    if (!ok) {
+      Fail(error, (std::string("JPEG: ") + tjGetErrorStr2(handle)).c_str());
+    } else {
+      out->levels.clear();
+      out->levels.push_back(std::move(level));
+    }
+  }
+  tjDestroy(handle);
+  return ok;
+}
+
 }  // namespace
 
 ImageKind DetectImageKind(const uint8_t* data, size_t size) {
@@ -612,7 +642,7 @@ bool DecodeImage(const uint8_t* data, size_t size, Image* out, std::string* erro
       return DecodeWithStb(data, size, out, error, maxSide);
     case ImageKind::Jpeg:
       if (!JpegSegmentsSound(data, size, error)) return false;
-      return DecodeWithStb(data, size, out, error, maxSide);
+      return DecodeJpeg(data, size, out, error, maxSide);
     case ImageKind::Unknown: break;
   }
   return Fail(error, "not an image of a known kind");

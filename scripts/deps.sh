@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-liberation2
-  libstb-dev libassimp-dev libfluidsynth-dev timgm6mb-soundfont
+  libstb-dev libturbojpeg0-dev libassimp-dev libfluidsynth-dev timgm6mb-soundfont
   libgtest-dev googletest libbenchmark-dev
   clang-14 libfuzzer-14-dev libclang-rt-14-dev
   librsvg2-bin

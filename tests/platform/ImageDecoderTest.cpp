@@ -227,7 +227,7 @@ TEST(ImageDecoder, DdsCompressedOddSizeWithMips) {
       ASSERT_EQ(Bytes(level.rgba.begin() + i, level.rgba.begin() + i + 4), (Bytes{0, 255, 0, 255}));
 }
 
-TEST(ImageDecoder, PngAndJpegThroughStb) {
+TEST(ImageDecoder, PngAndJpegDecode) {
   const Rgba img = testimg::Pattern(4, 3);
   Bytes png;
   ASSERT_NE(stbi_write_png_to_func(AppendWriter, &png, 4, 3, 4, img.px.data(), 16), 0);
@@ -296,7 +296,7 @@ Bytes Patched(Bytes jpeg, uint8_t marker, int at, uint8_t value) {
 
 }  // namespace
 
-TEST(ImageDecoder, JpegHeadersAreCheckedBeforeStb) {
+TEST(ImageDecoder, JpegHeadersAreCheckedBeforeDecoding) {
   const Bytes jpeg = SmallJpeg();
   plat::Image image;
   std::string error;
@@ -463,4 +463,22 @@ TEST(ImageDecoder, MipChainAveragesDownToOneTexel) {
   plat::BuildMipChain(&odd, 2);
   ASSERT_EQ(odd.levels.size(), 2u);
   EXPECT_EQ(odd.levels[1].rgba, (Bytes{15, 15, 15, 15}));
+}
+
+// A JPEG whose scan data holds a marker in the middle of a block: decoding it must be
+// well-defined (the sanitizer build checks), whether or not an image comes out.
+TEST(ImageDecoder, DamagedJpegScanDataIsHandled) {
+  std::FILE* f = std::fopen(TP_TEST_FIXTURES "/images/jpeg-scan-bits.jpg", "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bytes(1 << 16);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  plat::Image image;
+  std::string error;
+  if (plat::DecodeImage(bytes.data(), bytes.size(), &image, &error)) {
+    ASSERT_FALSE(image.levels.empty());
+    EXPECT_EQ(image.levels[0].rgba.size(), size_t{image.levels[0].width} * image.levels[0].height * 4);
+  } else {
+    EXPECT_FALSE(error.empty());
+  }
 }
