@@ -116,6 +116,7 @@ int CGameApp::InitDeviceObjects() {
   overlayQuad->Init();
   numberDisplay = new CNumberDisplay();
   numberDisplay->Init();
+  sceneMenus.clear();
   return CallScene(this, &SceneHooks::init);
 }
 
