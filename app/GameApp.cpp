@@ -86,6 +86,7 @@ int CGameApp::OneTimeInit() {
   InitTextureCache("GameData\\Texture\\");
   SetMeshTextureLoader(LoadTextureFile);
   g_msgBox = new CMsgBox;
+  g_msgBox->Create(dataFile, input, actionState, soundManager, "ＭＳ Ｐゴシック", 12, TextStyle::Bold);
   mouseCursor = new CScreenQuad();
   mouseCursor->Init();
   // The masters first: the initial game and the save slots copy master parts by name.
@@ -101,6 +102,7 @@ int CGameApp::InitDeviceObjects() {
   CreateTextureCacheBuffers(device);
   mouseCursor->LoadTexture("MouseCursor1.tga");
   mouseCursor->Place(100, 100, 0.9f, 32, 48, 0, 255, 0);
+  if (g_msgBox) g_msgBox->InitDeviceObjects(device);
   SetupModelSystem(device);
   LoadExplosionMeshes("Bakuhatu1.x");
   for (int i = 0; i < kSceneTimerCount; ++i) {
@@ -131,6 +133,13 @@ int CGameApp::RestoreDeviceObjects() {
 
 int CGameApp::StartScene() {
   overlayQuad->Place(0, 0, 1.0f, 100, 50, 0, 0, 0);
+  if (g_msgBox) {
+    g_msgBox->SetLayout({10, 10, 0.9f}, {620, 290, 0}, {50, 400, 0.9f}, {136, 136, 0},
+                        {52, 404, 0.9f}, {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0},
+                        {20, 20, 0.9f}, {200, 400, 0}, {300, 20, 0.9f}, {200, 400, 0},
+                        {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f}, {400, 400, 0}, 255);
+    g_msgBox->SetAlphaAll(255);
+  }
   numberDisplay->SetColor(0, 0, 255, 0);
   ApplyDefaultStateBlock();
   return CallScene(this, &SceneHooks::start);
@@ -161,6 +170,7 @@ int CGameApp::DeleteDeviceObjects() {
   numberDisplay = nullptr;
   int hr = CallScene(this, &SceneHooks::destroy);
   if (soundManager) soundManager->UnloadAll();
+  if (g_msgBox) g_msgBox->DeleteDeviceObjects();
   if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
   if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
   ReleaseExplosionMeshes();
@@ -175,6 +185,7 @@ int CGameApp::OneTimeCleanup() {
     for (auto& entry : parts) entry.second.reset();
   for (PartsByName& parts : masterByName) parts.clear();
   for (GameRecord& record : slotRecords) record.Release();
+  if (g_msgBox) g_msgBox->DeleteParts();
   delete g_msgBox;
   g_msgBox = nullptr;
   delete mouseCursor;
