@@ -1,14 +1,8 @@
 // The title's step machine on the test clock, driven by key events through the real input.
-#include <SDL.h>
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <climits>
-#include <filesystem>
 #include <string>
 
-#include "app/GameApp.h"
-#include "data/LineCipher.h"
+#include "SceneTestUtil.h"
 #include "data/SaveFile.h"
 #include "engine/Input.h"
 #include "engine/KeyConfig.h"
@@ -16,17 +10,8 @@
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
-#include "platform/Clock.h"
-#include "platform/Window.h"
-
-namespace fs = std::filesystem;
 
 namespace {
-
-class TitleApp : public CGameApp {
- public:
-  TitleApp() { createHidden = true; }
-};
 
 // Counts the frames the key configuration screen draws.
 class CountingView : public KeyConfigView {
@@ -35,33 +20,10 @@ class CountingView : public KeyConfigView {
   int draws = 0;
 };
 
-class TitleScene : public testing::Test {
+class TitleScene : public SceneTest {
  protected:
-  void SetUp() override {
-    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display";
-    CLineCipher::SetTrace(false);
-    scratch = "scratch/title" + std::to_string(::getpid());
-    fs::remove_all(scratch);
-    fs::create_directories(scratch + "/config");
-    setenv("XDG_CONFIG_HOME", (fs::current_path() / scratch / "config").c_str(), 1);
-    ASSERT_EQ(app.Create(), 0);
-    started = true;
-  }
-  void TearDown() override {
-    if (started) app.SendClose();
-    CLineCipher::SetTrace(true);
-    fs::remove_all(scratch);
-  }
-
-  // The game path of a file in the scratch folder.
-  std::string GamePath(const std::string& name) const {
-    std::string path = scratch + "/" + name;
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    return path;
-  }
-  // Writes save slot `slot` with the initial game and `money`, or points it at a missing
-  // file; then reads the slots again and starts the title over.
+  // Writes save slot `slot` with the initial game and its money, or leaves a slot's file
+  // missing for a negative money; then reads the slots again and starts the title over.
   void SetSlots(int money1, int money2, int money3) {
     const int money[4] = {0, money1, money2, money3};
     for (int slot = 1; slot <= 3; ++slot) {
@@ -75,31 +37,6 @@ class TitleScene : public testing::Test {
     app.liveRecord = GameRecord();
     app.SetMoney(0);
     app.ChangeScene(SceneId::Title);
-  }
-
-  void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    SDL_PushEvent(&e);
-  }
-  void Pump() {
-    plat::WindowEvent e;
-    while (app.window->NextEvent(&e)) app.HandleMessage(e);
-  }
-  // One update `ms` after the last one.
-  void Update(int ms = 16) {
-    clock.Advance(ms);
-    Pump();
-    ASSERT_EQ(app.UpdateFrame(), 0);
-  }
-  // A key pressed and released, each seen by one update past the key gate.
-  void Tap(SDL_Scancode sc) {
-    Key(sc, true);
-    Update(110);
-    Key(sc, false);
-    Update(16);
   }
   void RunFade() {
     for (int i = 0; i < 60 && (app.sceneStep == 0 || app.sceneStep >= 3) && app.sceneId == SceneId::Title; ++i)
@@ -117,10 +54,6 @@ class TitleScene : public testing::Test {
   CTableMenu* Menu() { return app.sceneMenus.at(0); }
   const MenuRow* Row(const char* table, int index) { return Menu()->rows.at(table).at(index); }
 
-  plat::ManualClock clock;
-  TitleApp app;
-  std::string scratch;
-  bool started = false;
 };
 
 }  // namespace
