@@ -134,3 +134,16 @@ else()
 endif()
 
 add_custom_target(gamedata ALL DEPENDS ${tp_gamedata_outputs})
+
+# The finished folder read back through the game's readers: a broken cross-reference fails
+# the build, naming the file and what is missing.
+if(TARGET gamedatacheck)
+  set(tp_check_stamp ${TP_GAMEDATA_WORK}/check.stamp)
+  add_custom_command(OUTPUT ${tp_check_stamp}
+    COMMAND gamedatacheck ${TP_GAMEDATA_DIR} --words ${TP_CONTENT_DIR}/words
+    COMMAND ${CMAKE_COMMAND} -E touch ${tp_check_stamp}
+    DEPENDS gamedatacheck ${tp_gamedata_outputs}
+    COMMENT "Checking GameData")
+  add_custom_target(gamedata_check ALL DEPENDS ${tp_check_stamp})
+  add_dependencies(gamedata_check gamedata)
+endif()

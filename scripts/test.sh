@@ -44,24 +44,26 @@ echo "== Tests (sanitizers)"
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== Fuzz targets (${FUZZ_SECONDS} s each)"
   CC=clang-14 CXX=clang++-14 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTP_FUZZ=ON -DTP_BENCH=OFF
-  mkdir -p build-fuzz/corpus
+  CORPUS=$ROOT/build-fuzz/corpus
+  mkdir -p "$CORPUS"
   pids=()
   for f in build-fuzz/tests/fuzz_*; do
     name=$(basename "$f")
-    mkdir -p "build-fuzz/corpus/$name"
+    mkdir -p "$CORPUS/$name"
     seeds=()
-    [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("tests/fuzz/seeds/${name#fuzz_}")
-    ( cd build-fuzz && ASAN_OPTIONS=detect_leaks=0 "./tests/$name" -max_total_time="$FUZZ_SECONDS" \
-        -rss_limit_mb=2048 -timeout=10 "corpus/$name" "${seeds[@]/#/$ROOT/}" \
-        >"corpus/$name.log" 2>&1 ) &
+    [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("$ROOT/tests/fuzz/seeds/${name#fuzz_}")
+    # Absolute paths: a target may change its working folder.
+    ( cd build-fuzz && ASAN_OPTIONS=detect_leaks=0 "$ROOT/build-fuzz/tests/$name" -max_total_time="$FUZZ_SECONDS" \
+        -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$CORPUS/$name-" "$CORPUS/$name" "${seeds[@]}" \
+        >"$CORPUS/$name.log" 2>&1 ) &
     pids+=("$!:$name")
   done
   for entry in "${pids[@]}"; do
     pid=${entry%%:*}; name=${entry#*:}
     if wait "$pid"; then
-      echo "fuzz $name: $(grep -E '^#[0-9]+.*(DONE|pulse)' "build-fuzz/corpus/$name.log" | tail -1)"
+      echo "fuzz $name: $(grep -E '^#[0-9]+.*(DONE|pulse)' "$CORPUS/$name.log" | tail -1)"
     else
-      echo "fuzz $name FAILED:"; tail -40 "build-fuzz/corpus/$name.log"; status=1
+      echo "fuzz $name FAILED:"; grep -v -E '^#[0-9]+ ' "$CORPUS/$name.log" | tail -60; status=1
     fi
   done
 fi

@@ -1,0 +1,375 @@
+// The data check on a tiny data folder written with the game's own writer: the intact folder
+// passes, and each broken cross-reference gives a message naming the file and what is
+// missing. The generated GameData of the build passes too.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/Result.h"
+#include "data/DataFile.h"
+#include "data/LineCipher.h"
+#include "platform/Encoding.h"
+#include "tools/gamedatacheck/Check.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    const size_t start = i;
+    while (i < text.size() && !CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    if (i > start) words.emplace_back(text, start, i - start);
+  }
+  return words;
+}
+
+bool IsWordFile(const std::string& rel) {
+  for (const char* folder : {"Data\\", "Save\\", "Stage\\", "Text\\"})
+    if (rel.rfind(folder, 0) == 0) return true;
+  return false;
+}
+
+const char kOpeningStory[] =
+    "Texture 絵 Chara\\A.tga BG 絵 隊長・普： 出撃だ。 . ナレーション： 砂の向こうに敵影。 GameEnd";
+
+// A small complete data folder: one place of two stages that opens a second place, a weapon
+// with two levels, an enemy-only weapon, one pilot, and every file the game names.
+struct Fixture {
+  std::map<std::string, std::string> words;  // word files: game name -> plain text
+  std::map<std::string, std::string> files;  // other files: game name -> bytes
+
+  Fixture() {
+    words["Data\\PartsMaster.Dat"] =
+        "／／パーツ情報 "
+        "／／ 大分類 武器 パーツ名 砲 カスタマイズ上限 2 データファイル名 W カスタマイズ価格 100 価格 10 ／／ "
+        "／／ 大分類 武器 パーツ名 敵砲 カスタマイズ上限 1 データファイル名 E 価格 10 非売品 ／／ "
+        "／／ 大分類 ボディ パーツ名 胴 カスタマイズ上限 1 データファイル名 B 価格 10 ／／ "
+        "／／ 大分類 キャタピラ パーツ名 脚 カスタマイズ上限 1 データファイル名 C 価格 10 ／／ "
+        "／／パーツ情報終わり";
+    words["Data\\CombinationPartsMaster.Dat"] =
+        "砲 1 胴 1 脚 1 Tank\\T1.x "
+        "砲 2 胴 1 脚 1 Tank\\T2.x "
+        "敵砲 1 胴 1 脚 1 Tank\\T3.x";
+    words["Data\\MsgBoxCharaTexMaster.Dat"] =
+        "Nothing Nothing 隊長・普 Chara\\A.tga カスタマイズショップ店員・普 Chara\\K.tga ショップ妹・普 Chara\\K.tga";
+    words["Data\\MapItemDataMaster.Dat"] =
+        "／／ タブストップ番号 2 マップアイテム名 P マップアイテム位置 10 10 最大ステージ数 2 ／／ "
+        "／／ タブストップ番号 3 マップアイテム名 Q マップアイテム位置 20 20 最大ステージ数 1 ／／";
+    words["Save\\InitData.Dat"] =
+        "セーブ日時 125 0 0 1 0 0 0 ／／ステージ情報 P 1 1 0 ／／ステージ情報終わり "
+        "／／味方タンク情報 ／／ 操縦者名 隊長 タンクタイプ Player1 キャラＩＤ 1 出撃フラグ 1 ／／ ／／味方タンク情報終わり "
+        "／／所持パーツ情報 ／／武器 砲 1 隊長 ／／武器終わり ／／ボディ 胴 1 隊長 ／／ボディ終わり "
+        "／／キャタピラ 脚 1 隊長 ／／キャタピラ終わり ／／所持パーツ情報終わり 所持金 0";
+    words["Stage\\P1.stg"] = Stage("P", 1, "P2.stg", "P1OP.Dat", "／／ ／／", true);
+    words["Stage\\P2.stg"] = Stage("P", 2, "Nothing", "Nothing", "／／ Q ／／", false);
+    words["Stage\\Q1.stg"] = Stage("Q", 1, "Nothing", "Nothing", "／／ ／／", false);
+    words["Text\\Stage\\P1OP.Dat"] = kOpeningStory;
+    for (const std::string& name : gamedatacheck::FilesNamedByTheGame()) {
+      if (IsWordFile(name)) words[name] = "ナレーション： いらっしゃい。";
+      else files[name] = name.size() > 2 && name.substr(name.size() - 2) == ".x" ? Model("") : "data";
+    }
+    for (const char* part : {"W1", "W2", "E1", "B1", "C1"}) files[std::string("XFile\\Parts\\") + part + ".x"] = Model("");
+    files["XFile\\Tank\\T1.x"] = Model("Tex.bmp");
+    files["XFile\\Tank\\T2.x"] = Model("");
+    files["XFile\\Tank\\T3.x"] = Model("");
+    files["XFile\\Stage\\S.x"] = Model("");
+    for (const char* texture : {"Tex.bmp", "Chara\\A.tga", "Chara\\K.tga"}) files[std::string("Texture\\") + texture] = "px";
+    files["Music\\MIDI\\B.mid"] = "MThd";
+  }
+
+  static std::string Stage(const std::string& place, int number, const std::string& next, const std::string& story,
+                           const std::string& addPlaces, bool enemy) {
+    std::string text = "／／ステージ情報 ステージ分類 " + place + " ステージ番号 " + std::to_string(number) +
+                       " ステージＸファイル名 Stage\\S.x 次のステージファイル " + next + " ＯＰストーリーファイル " +
+                       story + " ＥＤストーリーファイル Nothing ＢＧＭファイル B.mid アドプレイス情報 " + addPlaces +
+                       " ネクストサイクル情報 Nothing ／／ステージ情報終わり "
+                       "／／プレイヤー初期設定 位置 0 0 0 アングル 0 0 0 ／／プレイヤー初期設定終わり ／／敵情報 ";
+    if (enemy) text += "／／ 操縦者名 敵 最大ＨＰ 10 ＨＰ 10 タンクタイプ Zako1 ／／ ";
+    text += "／／敵情報終わり ／／敵所持パーツ情報 ";
+    if (enemy) text += "／／武器 敵砲 1 敵 ／／武器終わり ／／ボディ 胴 1 敵 ／／ボディ終わり ／／キャタピラ 脚 1 敵 ／／キャタピラ終わり ";
+    return text + "／／敵所持パーツ情報終わり";
+  }
+
+  static std::string Model(const std::string& texture) {
+    std::string x =
+        "xof 0303txt 0032\n"
+        "template TextureFilename {\n <A42790E1-7810-11cf-8F52-0040333594A3>\n STRING filename;\n}\n"
+        "Mesh body {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n"
+        " MeshMaterialList {\n  1;\n  1;\n  0;;\n  Material {\n   1.0;1.0;1.0;1.0;;\n   0.0;\n   0.0;0.0;0.0;;\n"
+        "   0.0;0.0;0.0;;\n";
+    if (!texture.empty()) x += "   TextureFilename {\n    \"" + texture + "\";\n   }\n";
+    return x + "  }\n }\n}\n";
+  }
+
+  // Replaces the one occurrence of `from` in a word file.
+  void Edit(const std::string& file, const std::string& from, const std::string& to) {
+    ASSERT_TRUE(words.count(file)) << file;
+    std::string& text = words[file];
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << plat::Cp932ToUtf8(from) << " in " << plat::Cp932ToUtf8(file);
+    text.replace(at, from.size(), to);
+  }
+  void Remove(const std::string& file) {
+    ASSERT_TRUE(words.erase(file) + files.erase(file) == 1) << plat::Cp932ToUtf8(file);
+  }
+
+  void Write(const std::string& root) const {
+    const bool trace = CLineCipher::TraceOn();
+    CLineCipher::SetTrace(false);
+    WriteFiles(root);
+    CLineCipher::SetTrace(trace);
+  }
+
+  void WriteFiles(const std::string& root) const {
+    const std::string rootGame = plat::Utf8ToCp932(root);
+    fs::create_directories(root + "/Save");
+    fs::create_directories(plat::GamePathToFs(rootGame + "\\Text\\セーブデータ"));
+    auto makeParent = [&](const std::string& rel) {
+      fs::create_directories(fs::path(plat::GamePathToFs(rootGame + "\\" + rel)).parent_path());
+    };
+    CDataFile file(1);
+    for (const auto& [rel, text] : words) {
+      makeParent(CDataFile::EncipheredName(rel));
+      std::vector<std::string> items = SplitWords(text);
+      ASSERT_EQ(file.WriteLines(rootGame + "\\" + rel, &items), 0) << plat::Cp932ToUtf8(rel);
+    }
+    for (const auto& [rel, bytes] : files) {
+      makeParent(rel);
+      std::ofstream out(plat::GamePathToFs(rootGame + "\\" + rel), std::ios::binary);
+      out << bytes;
+      ASSERT_TRUE(out.good()) << plat::Cp932ToUtf8(rel);
+    }
+  }
+};
+
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/tpcheckXXXXXX";
+    const char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    path_ = made ? made : "/tmp/tpcheck-failed";
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  std::string GameData() const { return path_ + "/GameData"; }
+
+ private:
+  std::string path_;
+};
+
+std::string Joined(const std::vector<std::string>& messages) {
+  std::string all;
+  for (const std::string& m : messages) all += plat::Cp932ToUtf8(m) + "\n";
+  return all;
+}
+
+std::vector<std::string> CheckFixture(const Fixture& fixture) {
+  TempFolder folder;
+  fixture.Write(folder.GameData());
+  return gamedatacheck::CheckFolder(folder.GameData());
+}
+
+bool HasMessage(const std::vector<std::string>& messages, const std::string& expected) {
+  for (const std::string& m : messages)
+    if (m.find(expected) != std::string::npos) return true;
+  return false;
+}
+
+TEST(GameDataCheck, IntactFixturePasses) {
+  const std::vector<std::string> messages = CheckFixture(Fixture());
+  EXPECT_TRUE(messages.empty()) << Joined(messages);
+}
+
+struct BrokenCase {
+  const char* name;
+  std::function<void(Fixture&)> breakIt;
+  const char* expected;  // part of the message, Shift-JIS
+};
+
+const char kStory[] = "Text\\Stage\\P1OP.Dat";
+
+const BrokenCase kBrokenCases[] = {
+    {"MasterFileMissing", [](Fixture& f) { f.Remove("Data\\PartsMaster.Dat"); },
+     "Data\\PartsMaster.Dat: missing (stored as Data\\PartsMasterE.Dat)"},
+    {"CombinationOfOwnedPartsAtRaisedLevel",
+     [](Fixture& f) { f.Edit("Data\\CombinationPartsMaster.Dat", "砲 2 胴 1 脚 1 Tank\\T2.x", ""); },
+     "Data\\CombinationPartsMaster.Dat: no tank model for 砲 2 / 胴 1 / 脚 1"},
+    {"CombinationOfAnEnemy",
+     [](Fixture& f) { f.Edit("Data\\CombinationPartsMaster.Dat", "敵砲 1 胴 1 脚 1 Tank\\T3.x", ""); },
+     "Stage\\P1.stg: no tank model in Data\\CombinationPartsMaster.Dat for enemy 敵: 敵砲 1 / 胴 1 / 脚 1"},
+    {"PartModelOfTheSecondLevel", [](Fixture& f) { f.Remove("XFile\\Parts\\W2.x"); },
+     "XFile\\Parts\\W2.x: missing, named by Data\\PartsMaster.Dat"},
+    {"PartModelOfAnEnemyOnlyPart", [](Fixture& f) { f.Remove("XFile\\Parts\\E1.x"); },
+     "XFile\\Parts\\E1.x: missing, named by Data\\PartsMaster.Dat"},
+    {"TankModel", [](Fixture& f) { f.Remove("XFile\\Tank\\T2.x"); },
+     "XFile\\Tank\\T2.x: missing, named by Data\\CombinationPartsMaster.Dat"},
+    {"StageModel", [](Fixture& f) { f.Remove("XFile\\Stage\\S.x"); },
+     "XFile\\Stage\\S.x: missing, named by Stage\\P1.stg and 2 more"},
+    {"StoryFile", [](Fixture& f) { f.Remove(kStory); },
+     "Text\\Stage\\P1OP.Dat: missing, named by Stage\\P1.stg (stored as Text\\Stage\\P1OPE.Dat)"},
+    {"StageMusic", [](Fixture& f) { f.Remove("Music\\MIDI\\B.mid"); },
+     "Music\\MIDI\\B.mid: missing, named by Stage\\P1.stg"},
+    {"MaterialTexture", [](Fixture& f) { f.Remove("Texture\\Tex.bmp"); },
+     "Texture\\Tex.bmp: missing, named by XFile\\Tank\\T1.x"},
+    {"CharacterTexture",
+     [](Fixture& f) { f.Edit("Data\\MsgBoxCharaTexMaster.Dat", "隊長・普 Chara\\A.tga", "隊長・普 Chara\\Gone.tga"); },
+     "Texture\\Chara\\Gone.tga: missing, named by Data\\MsgBoxCharaTexMaster.Dat"},
+    {"ScriptTexture", [](Fixture& f) { f.Edit(kStory, "Chara\\A.tga", "Chara\\None.tga"); },
+     "Texture\\Chara\\None.tga: missing, named by Text\\Stage\\P1OP.Dat"},
+    {"ScriptMusic", [](Fixture& f) { f.Edit(kStory, "GameEnd", "MIDILoad MIDI\\X.mid 曲 GameEnd"); },
+     "Music\\MIDI\\X.mid: missing, named by Text\\Stage\\P1OP.Dat"},
+    {"ScriptGotoTarget", [](Fixture& f) { f.Edit(kStory, "GameEnd", "goto Stage\\Nowhere"); },
+     "Text\\Stage\\Nowhere.Dat: missing, named by Text\\Stage\\P1OP.Dat"},
+    {"ScriptGotoThroughVariable",
+     [](Fixture& f) { f.Edit(kStory, "GameEnd", "string $行先 = Stage\\Nowhere goto $行先"); },
+     "Text\\Stage\\Nowhere.Dat: missing, named by Text\\Stage\\P1OP.Dat"},
+    {"FixedFileOfTheGame", [](Fixture& f) { f.Remove("Texture\\Title1.tga"); },
+     "Texture\\Title1.tga: missing, named by the game"},
+    {"FixedScriptOfTheGame", [](Fixture& f) { f.Remove("Text\\PartsShop\\PartsShopStart1.Dat"); },
+     "Text\\PartsShop\\PartsShopStart1.Dat: missing, named by the game"},
+    {"FaceAliasOfAnAlliedPilot", [](Fixture& f) { f.Edit("Data\\MsgBoxCharaTexMaster.Dat", "隊長・普", "班長・普"); },
+     "Data\\MsgBoxCharaTexMaster.Dat: no face picture alias 隊長・普 for the allied pilot 隊長"},
+    {"ClerkAlias",
+     [](Fixture& f) { f.Edit("Data\\MsgBoxCharaTexMaster.Dat", "ショップ妹・普 Chara\\K.tga", ""); },
+     "Data\\MsgBoxCharaTexMaster.Dat: no alias ショップ妹・普"},
+    {"StageChainLoops", [](Fixture& f) { f.Edit("Stage\\P2.stg", "次のステージファイル Nothing", "次のステージファイル P1.stg"); },
+     "Stage\\P1.stg: the chain of next stage files (次のステージファイル) never ends: P1.stg -> P2.stg -> P1.stg"},
+    {"StageChainOnItself",
+     [](Fixture& f) { f.Edit("Stage\\Q1.stg", "次のステージファイル Nothing", "次のステージファイル Q1.stg"); },
+     "Stage\\Q1.stg: the chain of next stage files (次のステージファイル) never ends: Q1.stg -> Q1.stg"},
+    {"StageChainToAMissingFile",
+     [](Fixture& f) { f.Edit("Stage\\P2.stg", "次のステージファイル Nothing", "次のステージファイル P9.stg"); },
+     "Stage\\P9.stg: missing, named by Stage\\P2.stg"},
+    {"StageWithoutNextEntry", [](Fixture& f) { f.Edit("Stage\\Q1.stg", "次のステージファイル Nothing", ""); },
+     "Stage\\Q1.stg: no next stage file"},
+    {"ClearOpensAnUnlistedPlace", [](Fixture& f) { f.Edit("Stage\\P2.stg", "／／ Q ／／", "／／ Q R ／／"); },
+     "Stage\\P2.stg: a clear opens R, which Data\\MapItemDataMaster.Dat does not list"},
+    {"StageFileOfAPlace", [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "最大ステージ数 1", "最大ステージ数 2"); },
+     "Stage\\Q2.stg: missing, named by Data\\MapItemDataMaster.Dat"},
+    {"TabStopOfTheCityWindow",
+     [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "タブストップ番号 3", "タブストップ番号 1"); },
+     "Data\\MapItemDataMaster.Dat: place Q has tab stop 1"},
+    {"ScriptEndsInsideACommand", [](Fixture& f) { f.Edit(kStory, "GameEnd", "BG"); },
+     "Text\\Stage\\P1OP.Dat: ends inside the command at word 11 (BG)"},
+    {"ScriptEndsOnASpeakerWord", [](Fixture& f) { f.Edit(kStory, "GameEnd", "隊長・普："); },
+     "Text\\Stage\\P1OP.Dat: ends on the speaker word at word 11"},
+    {"ScriptPictureOfAnUnknownAlias", [](Fixture& f) { f.Edit(kStory, "GameEnd", "Right 誰 GameEnd"); },
+     "Text\\Stage\\P1OP.Dat: picture alias 誰 (word 12) is not known"},
+    {"ScriptAssignsAnUndeclaredVariable", [](Fixture& f) { f.Edit(kStory, "GameEnd", "$名 = 隊長 GameEnd"); },
+     "Text\\Stage\\P1OP.Dat: assigns $名 (word 11) before string declares it"},
+    {"ScriptOpensAMenu", [](Fixture& f) { f.Edit(kStory, "GameEnd", "ButtonMenu { }"); },
+     "Text\\Stage\\P1OP.Dat: uses ButtonMenu at word 11 (ButtonMenu), which opens a script menu"},
+    {"ScriptOpensTheSlotMenu", [](Fixture& f) { f.Edit(kStory, "GameEnd", "SaveMenu 続き"); },
+     "Text\\Stage\\P1OP.Dat: uses SaveMenu at word 11 (SaveMenu), which opens a script menu"},
+    {"ScriptHoldsOnBattle", [](Fixture& f) { f.Edit(kStory, "GameEnd", "Battle"); },
+     "Text\\Stage\\P1OP.Dat: uses Battle at word 11 (Battle), which holds the script"},
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
+
+class GameDataCheckBroken : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(GameDataCheckBroken, NamesTheFileAndTheMissingThing) {
+  const BrokenCase& c = GetParam();
+  Fixture fixture;
+  c.breakIt(fixture);
+  const std::vector<std::string> messages = CheckFixture(fixture);
+  EXPECT_TRUE(HasMessage(messages, c.expected)) << "expected: " << plat::Cp932ToUtf8(c.expected) << "\ngot:\n"
+                                                << Joined(messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GameDataCheckBroken, ::testing::ValuesIn(kBrokenCases),
+                         [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+TEST(GameDataCheck, FoldersTheGameWritesIntoMustExist) {
+  TempFolder folder;
+  Fixture().Write(folder.GameData());
+  fs::remove_all(plat::GamePathToFs(plat::Utf8ToCp932(folder.GameData()) + "\\Text\\セーブデータ"));
+  EXPECT_TRUE(HasMessage(gamedatacheck::CheckFolder(folder.GameData()), "Text\\セーブデータ: missing folder"));
+}
+
+TEST(GameDataCheck, WordThatTheCipherWouldSplit) {
+  // A first byte that the first key character turns into a space: the word falls apart on
+  // reading. The stored file is written past the writer's own guard, as a hand-made or
+  // foreign file would be.
+  const char first = static_cast<char>(' ' + (CDataFile::Key()[0] & 0x0F));
+  TempFolder folder;
+  const Fixture fixture;
+  fixture.Write(folder.GameData());
+  const std::string source = folder.GameData() + "-words";
+  fs::create_directories(source + "/Data");
+  {
+    std::ofstream plain(source + "/Data/Note.Dat", std::ios::binary);
+    plain << first << "ab cd";
+  }
+  const std::string plainBytes = std::string(1, first) + "abcd";
+  std::string stored;
+  size_t n = 0;
+  for (size_t i = 0; i < plainBytes.size(); ++i) {
+    stored += static_cast<char>(CLineCipher::EncipherByte(static_cast<unsigned char>(plainBytes[i]), CDataFile::Key(), n++));
+    if (i == 2) stored += " \r\n";
+  }
+  stored += " \r\n";
+  {
+    std::ofstream out(folder.GameData() + "/Data/NoteE.Dat", std::ios::binary);
+    out << stored;
+  }
+  const std::vector<std::string> messages = gamedatacheck::CheckWordSources(folder.GameData(), source);
+  EXPECT_TRUE(HasMessage(messages, "Data\\Note.Dat: word 1 (" + std::string(1, first) + "ab) does not read back as written"))
+      << Joined(messages);
+
+  // Written through the game's writer, the same source reads back as written.
+  std::filesystem::remove(source + "/Data/Note.Dat");
+  {
+    std::ofstream plain(source + "/Data/Note.Dat", std::ios::binary);
+    plain << "/* note */ ab cd";
+  }
+  std::vector<std::string> items = {"/*", "note", "*/", "ab", "cd"};
+  CDataFile file(1);
+  ASSERT_EQ(file.WriteLines(plat::Utf8ToCp932(folder.GameData()) + "\\Data\\Note.Dat", &items), 0);
+  EXPECT_TRUE(gamedatacheck::CheckWordSources(folder.GameData(), source).empty());
+  fs::remove_all(source);
+}
+
+TEST(GameDataCheck, SourceWithoutStoredFile) {
+  TempFolder folder;
+  fs::create_directories(folder.GameData());
+  const std::string source = folder.GameData() + "/../words";
+  fs::create_directories(source + "/Stage");
+  std::ofstream(source + "/Stage/X1.stg") << "a";
+  EXPECT_TRUE(HasMessage(gamedatacheck::CheckWordSources(folder.GameData(), source),
+                         "Stage\\X1.stg: missing (stored as Stage\\X1E.stg)"));
+}
+
+TEST(GameDataCheck, ModelThatDoesNotLoad) {
+  Fixture fixture;
+  fixture.files["XFile\\Tank\\T2.x"] = "xof 0303txt 0032\nMesh body {\n 3;\n 0.0;0.0;";
+  EXPECT_TRUE(HasMessage(CheckFixture(fixture), "XFile\\Tank\\T2.x: does not load as a model"));
+}
+
+TEST(GameDataCheck, GeneratedFolderPasses) {
+  const std::string root = std::string(TP_BINARY_DIR) + "/GameData";
+  ASSERT_TRUE(fs::is_directory(root)) << "the build makes " << root;
+  std::vector<std::string> messages = gamedatacheck::CheckFolder(root);
+  const std::vector<std::string> words = gamedatacheck::CheckWordSources(root, std::string(TP_SOURCE_DIR) + "/content/words");
+  messages.insert(messages.end(), words.begin(), words.end());
+  EXPECT_TRUE(messages.empty()) << Joined(messages);
+}
+
+}  // namespace
