@@ -70,7 +70,27 @@ CGameApp::CGameApp() {
   SetMoney(0);
 }
 
-CGameApp::~CGameApp() = default;
+CGameApp::~CGameApp() {
+  // After a start-up that failed part-way the shut-down chain never ran: let go of what the
+  // hooks made while the device is still there.
+  for (CTextFont* font : sceneFonts) {
+    font->InvalidateDeviceObjects();
+    delete font;
+  }
+  sceneFonts.clear();
+  delete overlayQuad;
+  overlayQuad = nullptr;
+  delete numberDisplay;
+  numberDisplay = nullptr;
+  if (dataFile) {
+    if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
+    if (g_msgBox) g_msgBox->DeleteDeviceObjects();
+    ReleaseExplosionMeshes();
+    ReleaseMeshCache();
+    ReleaseTextureCache();
+    CGameApp::OneTimeCleanup();
+  }
+}
 
 int CGameApp::OneTimeInit() {
   dataFile = new CDataFile(1);
