@@ -22,14 +22,28 @@ fail() {
   echo "screenshots kept in $ART"
   exit 1
 }
-shot() { "$XWIN" shot "$title" "$ART/$1.ppm" || fail "no screenshot $1"; }
+shot() {
+  local _
+  for _ in 1 2 3; do
+    "$XWIN" shot "$title" "$ART/$1.ppm" && return 0
+    sleep 0.2
+  done
+  fail "no screenshot $1"
+}
 mean() { "$XWIN" mean "$ART/$1.ppm" "$2" "$3" "$4" "$5"; }           # prints "R G B"
 bright() { "$XWIN" count "$ART/$1.ppm" "$2" "$3" "$4" "$5" 200; }     # pixels with a channel >= 200
 brightness() { mean "$@" | awk '{print $1 + $2 + $3}'; }
-# A key held long enough for one pass of the scenes' 0.1 s key gate (a held key repeats).
+# A key held long enough for a pass of the scenes' 0.1 s key gate (a held key repeats, so it
+# may act twice); `tap` holds it for less than the gate, so it acts once or not at all.
 press() {
   xdotool keydown --window "$win" "$1"
   sleep 0.15
+  xdotool keyup --window "$win" "$1"
+  sleep 0.1
+}
+tap() {
+  xdotool keydown --window "$win" "$1"
+  sleep 0.07
   xdotool keyup --window "$win" "$1"
   sleep 0.1
 }
@@ -44,20 +58,41 @@ win=$(xdotool search --name "$title" | head -1)
 [ -n "$win" ] || fail "xdotool does not find the window"
 xdotool windowfocus --sync "$win" 2>/dev/null || true
 
-# 1. The title picture has faded in (51 steps of 0.03 s); the rest of the screen is dark.
-sleep 2.5
-no_error title
+# Takes screenshot NAME until the command after it succeeds on it, for up to SECONDS
+# (frames may be slow: fades run at most one step per update).
+wait_for() {
+  local name=$1 seconds=$2
+  shift 2
+  local tries=$((seconds * 4))
+  for _ in $(seq 1 $tries); do
+    shot "$name"
+    "$@" && return 0
+    sleep 0.25
+  done
+  return 1
+}
+title_shown() { [ "$(brightness "$1" 90 100 630 100)" -gt 60 ]; }
+menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
+# The text of the message box (230, 400, 512 x 136), as its number of bright pixels; the page
+# cursor at its lower right corner is left out.
+box_text() { bright "$1" 240 410 490 116; }
+box_has_text() { [ "$(box_text "$1")" -gt 40 ]; }
+box_empty() { [ "$(box_text "$1")" -lt 10 ]; }
+
+# 1. The title picture fades in (51 steps of 0.03 s); the rest of the screen stays dark.
+wait_for 1-title 20 title_shown 1-title || fail "no title picture at (90,100)-(720,200)"
+sleep 1
 shot 1-title
-[ "$(brightness 1-title 90 100 630 100)" -gt 60 ] || fail "no title picture at (90,100)-(720,200)"
+title_shown 1-title || fail "the title picture went away"
 [ "$(brightness 1-title 0 250 800 150)" -lt 30 ] || fail "the screen below the title picture is not dark"
+no_error title
 
 # 2. Space shows the menu in its frame at (20, 440).
 press space
-sleep 0.3
-shot 2-menu
-[ "$(bright 2-menu 20 440 175 90)" -gt 100 ] || fail "no menu text at (20,440)"
+wait_for 2-menu 5 menu_shown 2-menu || fail "no menu text at (20,440)"
 
 # 3. The cursor to "最初から始める" (row 2): the cursor bar is the one warm (orange) row.
+# Short taps, each checked on the screen.
 cursor_row() {
   local best=0 bestWarmth=-999 row warmth
   for row in 1 2 3; do
@@ -67,8 +102,8 @@ cursor_row() {
   echo "$best"
 }
 row=0
-for i in $(seq 1 8); do
-  press Down
+for i in $(seq 1 30); do
+  tap Down
   shot "3-cursor$i"
   row=$(cursor_row "3-cursor$i")
   [ "$row" = 2 ] && break
@@ -76,32 +111,38 @@ done
 [ "$row" = 2 ] || fail "the cursor never reached row 2"
 
 # 4. Decide: the title fades out into the prologue, whose model and message box fade in
-# and whose first page is typed into the box (230, 400, 512 x 136).
+# and whose first page is typed into the box.
 press space
-sleep 4.5
+wait_for 4-prologue 30 box_has_text 4-prologue || fail "no text in the message box"
 no_error prologue
-shot 4-prologue
-[ "$(bright 4-prologue 240 410 490 116)" -gt 40 ] || fail "no text in the message box"
-cp "$ART/4-prologue.ppm" "$ART/page.ppm"
 
-# 5. Space advances page by page; the page text changes. At the script's end the scene fades
-# out and changes to the town map (an empty scene for now: the box is gone).
+# 5. Each page is typed out (its text stops changing), then space shows the next one. At the
+# script's end the scene fades out and changes to the town map (an empty scene for now).
+# Waits until the box text stays the same over two screenshots; prints its measure.
+settled() {
+  local last=-1 now
+  for _ in $(seq 1 40); do
+    shot "$1"
+    now=$(box_text "$1")
+    [ "$now" = "$last" ] && { echo "$now"; return 0; }
+    last=$now
+    sleep 0.3
+  done
+  return 1
+}
+page=$(settled 5-page0) || fail "the first page never finished typing"
 pages=1 gone=0
-for i in $(seq 1 15); do
+for i in $(seq 1 20); do
   press space
-  sleep 1.2
-  shot "5-page$i"
-  if [ "$(bright "5-page$i" 240 410 490 116)" -lt 10 ]; then
-    sleep 2
-    shot 6-town
-    if [ "$(bright 6-town 240 410 490 116)" -lt 10 ]; then gone=1; break; fi
-  fi
-  if ! cmp -s "$ART/5-page$i.ppm" "$ART/page.ppm"; then pages=$((pages + 1)); fi
-  cp "$ART/5-page$i.ppm" "$ART/page.ppm"
+  next=$(settled "5-page$i") || fail "page $((pages + 1)) never finished typing"
+  if [ "$next" -lt 10 ]; then gone=1; break; fi
+  if [ "$next" != "$page" ]; then pages=$((pages + 1)); fi
+  page=$next
 done
 [ $gone = 1 ] || fail "the prologue did not end"
 [ $pages -ge 3 ] || fail "only $pages different prologue pages were seen"
-[ "$(brightness 6-town 0 0 800 600)" -lt 30 ] || fail "the town map is not the empty scene"
+empty_screen() { [ "$(brightness "$1" 0 0 800 600)" -lt 30 ]; }
+wait_for 6-town 20 empty_screen 6-town || fail "the town map (an empty scene) was not reached"
 no_error town
 
 "$XWIN" close "$title"
