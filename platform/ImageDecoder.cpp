@@ -452,6 +452,122 @@ bool DecodeDds(const uint8_t* data, size_t size, Image* out, std::string* error,
 
 // ---- PNG and JPEG ------------------------------------------------------------------------
 
+// stb_image trusts some fields of a JPEG's header segments (a Huffman table of more than 256
+// symbols overruns its tables), so every segment is checked before stb sees the file: the
+// headers up to the first scan and those between the scans of a progressive file, to the end
+// of the image. Segments must follow one another; stb's tolerance of stray bytes between
+// them is not needed by any real file.
+
+uint16_t Be16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+bool JpegFrameSound(const uint8_t* s, size_t n) {  // SOF payload
+  if (n < 6 || s[0] != 8) return false;
+  const unsigned components = s[5];
+  if (components < 1 || components > 4 || n != 6 + 3 * size_t{components}) return false;
+  for (unsigned c = 0; c < components; ++c) {
+    const uint8_t* e = s + 6 + 3 * c;
+    const unsigned h = e[1] >> 4, v = e[1] & 15;
+    if (h < 1 || h > 4 || v < 1 || v > 4 || e[2] > 3) return false;
+  }
+  return true;
+}
+
+bool JpegQuantSound(const uint8_t* s, size_t n) {  // DQT payload: tables of 8- or 16-bit values
+  size_t at = 0;
+  while (at < n) {
+    const unsigned precision = s[at] >> 4, id = s[at] & 15;
+    if (precision > 1 || id > 3) return false;
+    at += 1 + 64 * (precision + 1);
+  }
+  return at == n;
+}
+
+bool JpegHuffmanSound(const uint8_t* s, size_t n) {  // DHT payload
+  size_t at = 0;
+  while (at < n) {
+    if (n - at < 17) return false;
+    const unsigned tableClass = s[at] >> 4, id = s[at] & 15;
+    if (tableClass > 1 || id > 3) return false;
+    size_t symbols = 0;
+    for (int i = 1; i <= 16; ++i) symbols += s[at + i];
+    if (symbols > 256) return false;
+    at += 17 + symbols;
+  }
+  return at == n;
+}
+
+bool JpegScanSound(const uint8_t* s, size_t n) {  // SOS payload
+  if (n < 1) return false;
+  const unsigned components = s[0];
+  if (components < 1 || components > 4 || n != 4 + 2 * size_t{components}) return false;
+  for (unsigned c = 0; c < components; ++c) {
+    const uint8_t tables = s[2 + 2 * c];
+    if ((tables >> 4) > 3 || (tables & 15) > 3) return false;
+  }
+  return true;
+}
+
+bool JpegSegmentsSound(const uint8_t* data, size_t size, std::string* error) {
+  size_t pos = 2;  // past SOI
+  while (pos < size) {
+    if (data[pos] != 0xFF) return Fail(error, "JPEG: stray bytes between segments");
+    while (pos < size && data[pos] == 0xFF) ++pos;  // fill bytes
+    if (pos == size) break;
+    const uint8_t marker = data[pos++];
+    if (marker == 0xD9) break;  // EOI
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) continue;  // no payload
+    if (size - pos < 2) return Fail(error, "JPEG: truncated segment");
+    const size_t length = Be16(data + pos);
+    if (length < 2 || length > size - pos) return Fail(error, "JPEG: segment runs past the end");
+    const uint8_t* payload = data + pos + 2;
+    const size_t n = length - 2;
+    pos += length;
+    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                       marker != 0xCC;
+    if (frame && !JpegFrameSound(payload, n)) return Fail(error, "JPEG: bad frame header");
+    if (marker == 0xDB && !JpegQuantSound(payload, n)) return Fail(error, "JPEG: bad quantisation table");
+    if (marker == 0xC4 && !JpegHuffmanSound(payload, n)) return Fail(error, "JPEG: bad Huffman table");
+    if (marker == 0xDD && n != 2) return Fail(error, "JPEG: bad restart interval");
+    if (marker != 0xDA) continue;
+    if (!JpegScanSound(payload, n)) return Fail(error, "JPEG: bad scan header");
+    // The entropy-coded data runs to the next marker other than a stuffed zero or a restart.
+    while (pos < size) {
+      if (data[pos] != 0xFF) {
+        ++pos;
+        continue;
+      }
+      size_t next = pos + 1;
+      while (next < size && data[next] == 0xFF) ++next;
+      if (next == size) return true;
+      if (data[next] != 0 && (data[next] < 0xD0 || data[next] > 0xD7)) break;
+      pos = next + 1;
+    }
+  }
+  return true;
+}
+
+
+// Two things stb_image does with a PNG's chunks before it checks them against the file, both
+// found by fuzzing: it grows its buffer for an IDAT chunk to the chunk's declared length
+// (up to a gigabyte, from a file of a few bytes), and it copies an empty first IDAT chunk
+// from its not yet allocated buffer (a memcpy of null, undefined even for no bytes). So every
+// chunk up to IEND must lie within the file and the first IDAT must hold data.
+bool PngChunksSound(const uint8_t* data, size_t size, std::string* error) {
+  bool seenData = false;
+  for (size_t pos = 8; size - pos >= 12;) {
+    const uint32_t length = (uint32_t{data[pos]} << 24) | (uint32_t{data[pos + 1]} << 16) |
+                            (uint32_t{data[pos + 2]} << 8) | data[pos + 3];
+    if (length > size - pos - 12) return Fail(error, "PNG: chunk runs past the end");
+    if (std::memcmp(data + pos + 4, "IDAT", 4) == 0) {
+      if (length == 0 && !seenData) return Fail(error, "PNG: empty first image data chunk");
+      seenData = true;
+    }
+    if (std::memcmp(data + pos + 4, "IEND", 4) == 0) break;
+    pos += 12 + size_t{length};
+  }
+  return true;
+}
+
 bool DecodeWithStb(const uint8_t* data, size_t size, Image* out, std::string* error, uint32_t maxSide) {
   if (size > static_cast<size_t>(INT32_MAX)) return Fail(error, "image file too large");
   int w = 0, h = 0, comp = 0;
@@ -490,7 +606,11 @@ bool DecodeImage(const uint8_t* data, size_t size, Image* out, std::string* erro
     case ImageKind::Bmp: return DecodeBmp(data, size, out, error, maxSide);
     case ImageKind::Dds: return DecodeDds(data, size, out, error, maxSide);
     case ImageKind::Png:
-    case ImageKind::Jpeg: return DecodeWithStb(data, size, out, error, maxSide);
+      if (!PngChunksSound(data, size, error)) return false;
+      return DecodeWithStb(data, size, out, error, maxSide);
+    case ImageKind::Jpeg:
+      if (!JpegSegmentsSound(data, size, error)) return false;
+      return DecodeWithStb(data, size, out, error, maxSide);
     case ImageKind::Unknown: break;
   }
   return Fail(error, "not an image of a known kind");

@@ -43,7 +43,8 @@ const std::set<std::string_view>& StandardTemplates() {
   return names;
 }
 
-enum class Tok { End, Name, OBrace, CBrace, Template, Number, Bracket, Other, Bad };
+// Declared: a whole template declaration of a text file, checked and read at once.
+enum class Tok { End, Name, OBrace, CBrace, Template, Declared, Number, Bracket, Other, Bad };
 
 class PreScanner {
  public:
@@ -108,6 +109,11 @@ class PreScanner {
       switch (t) {
         case Tok::Template:
           afterTemplate = true;
+          pending.clear();
+          break;
+        case Tok::Declared:
+          declared.insert(name);
+          afterTemplate = false;
           pending.clear();
           break;
         case Tok::Name:
@@ -325,12 +331,7 @@ class PreScanner {
       ++p_;
       return Tok::Other;
     }
-    if (c == '<') {
-      while (p_ < end_ && *p_ != '>') ++p_;
-      if (p_ == end_) return Fail("unterminated guid"), Tok::Bad;
-      ++p_;
-      return Tok::Other;
-    }
+    if (c == '<') return Guid() ? Tok::Other : Tok::Bad;
     if (std::isdigit(c) || c == '-' || c == '+' || c == '.') {
       const unsigned char* s = p_;
       bool integer = true;
@@ -358,12 +359,99 @@ class PreScanner {
       const unsigned char* s = p_;
       while (p_ < end_ && (std::isalnum(*p_) || *p_ == '_' || *p_ == '-' || *p_ == '.' || *p_ >= 0x80)) ++p_;
       name->assign(reinterpret_cast<const char*>(s), p_ - s);
-      if (*name == "template") return Tok::Template;
+      if (*name == "template") return TemplateText(name) ? Tok::Declared : Tok::Bad;
       return Tok::Name;
     }
     if (c == '[' || c == ']') return ++p_, Tok::Bracket;  // array sizes of template members
     // Anything else has no place in a text .x file.
     return Fail("unexpected character"), Tok::Bad;
+  }
+
+  // The strict forms of a text file's template declarations. The importer gets lost in a
+  // declaration of any other form (a broken GUID lets it read the objects after it as part
+  // of the template, and it then dereferences null), so only these reach it:
+  //   template Name { <GUID> members [restriction] }
+  // members being "type name;" or "array type name[dim]...;" (dim a number or a member's
+  // name) and the restriction "[...]" or "[Name [<GUID>], ...]".
+  void Blank() {  // white space and comments, but not the separators
+    for (;;) {
+      while (p_ < end_ && std::isspace(*p_)) ++p_;
+      if (p_ < end_ && (*p_ == '#' || (*p_ == '/' && p_ + 1 < end_ && p_[1] == '/'))) {
+        while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
+        continue;
+      }
+      return;
+    }
+  }
+  bool Punct(char c) {
+    Blank();
+    if (p_ == end_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool Ident(std::string* out) {
+    Blank();
+    if (p_ == end_ || !(std::isalpha(*p_) || *p_ == '_')) return false;
+    const unsigned char* s = p_;
+    while (p_ < end_ && (std::isalnum(*p_) || *p_ == '_')) ++p_;
+    out->assign(reinterpret_cast<const char*>(s), p_ - s);
+    return true;
+  }
+  // <xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx>, at '<'.
+  bool Guid() {
+    static const char form[] = "<hhhhhhhh-hhhh-hhhh-hhhh-hhhhhhhhhhhh>";
+    const size_t n = sizeof form - 1;
+    if (Left() < n) return Fail("bad guid");
+    for (size_t i = 0; i < n; ++i) {
+      const bool ok = form[i] == 'h' ? std::isxdigit(p_[i]) != 0 : p_[i] == form[i];
+      if (!ok) return Fail("bad guid");
+    }
+    p_ += n;
+    return true;
+  }
+  bool TemplateText(std::string* name) {
+    std::string word;
+    if (!Ident(name) || !Punct('{')) return Fail("bad template declaration");
+    Blank();
+    if (p_ == end_ || *p_ != '<' || !Guid()) return Fail("template without a guid");
+    for (;;) {
+      if (Punct('}')) return true;
+      if (Punct('[')) {  // the restriction, last
+        Blank();
+        if (Left() >= 3 && std::memcmp(p_, "...", 3) == 0) {
+          p_ += 3;
+        } else {
+          do {
+            if (!Ident(&word)) return Fail("bad template restriction");
+            Blank();
+            if (p_ < end_ && *p_ == '<' && !Guid()) return false;
+          } while (Punct(','));
+        }
+        if (!Punct(']') || !Punct('}')) return Fail("bad template restriction");
+        return true;
+      }
+      if (!Ident(&word)) return Fail("bad template member");
+      const bool array = word == "array";
+      if (array && !Ident(&word)) return Fail("bad template member");
+      if (!Ident(&word)) return Fail("bad template member");
+      if (array) {
+        if (!Punct('[')) return Fail("bad template array");
+        do {
+          Blank();
+          if (p_ < end_ && std::isdigit(*p_)) {
+            uint64_t v = 0;
+            while (p_ < end_ && std::isdigit(*p_)) {
+              v = v * 10 + (*p_++ - '0');
+              if (v > size_) return Fail("count larger than the file");
+            }
+          } else if (!Ident(&word)) {
+            return Fail("bad template array");
+          }
+          if (!Punct(']')) return Fail("bad template array");
+        } while (Punct('['));
+      }
+      if (!Punct(';')) return Fail("bad template member");
+    }
   }
 
   const unsigned char* p_;

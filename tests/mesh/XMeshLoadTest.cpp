@@ -141,8 +141,33 @@ std::string Replace(std::string s, const std::string& from, const std::string& t
   return s;
 }
 
+// Template declarations ahead of the cube's frame.
+std::string WithTemplate(const std::string& cube, const std::string& declaration) {
+  return Replace(cube, "Frame Root {", declaration + "\nFrame Root {");
+}
+
+const char kGuid[] = "<2D3B5C7A-1111-4222-8333-944455556666>";
+
+TEST(XMeshLoad, WellFormedTemplatesLoad) {
+  const std::string cube = ReadFixture("cube.x");
+  const std::string g = kGuid;
+  const std::string declarations[] = {
+      "template Marker { " + g + " }",
+      "template Marker { " + g + " DWORD n; array FLOAT v[n]; array WORD m[2][3]; Vector at; }",
+      "template Marker { " + g + " DWORD n; [...] }",
+      "template Marker { " + g + " [Material " + g + ", Frame] }\nMarker m { }",
+      "template Marker {\n  // a comment\n  " + g + "\n  DWORD n;\n}\nMarker m { 1; }",
+  };
+  for (const std::string& d : declarations) {
+    plat::MeshData m;
+    std::string error;
+    EXPECT_TRUE(LoadX(WithTemplate(cube, d), &m, &error)) << d << ": " << error;
+  }
+}
+
 TEST(XMeshLoad, MalformedFilesDoNotLoad) {
   const std::string cube = ReadFixture("cube.x");
+  const std::string g = kGuid;
   const std::string bin = BinaryCube();
   std::string hugeList = bin.substr(0, bin.size() - 40);
   const struct {
@@ -162,6 +187,21 @@ TEST(XMeshLoad, MalformedFilesDoNotLoad) {
       {"material index out of range", Replace(cube, "1, 1, 0, 0, 0, 0;;", "1, 1, 0, 0, 0, 5;;")},
       {"fewer materials than the list declares", Replace(cube, "      2;\n      6;", "      3;\n      6;")},
       {"stray character", Replace(cube, "      Material Blue {", "      ` Material Blue {")},
+      // Found by fuzzing: the broken guid ran to a '>' far on, hiding from the first pass a
+      // material list whose member is no material; the importer then dereferenced null.
+      {"fuzzed template", "xof 0303txt 0032\ntemplate{<}Mesh{3;0;0;0, 0;0;0,.0;0;0;1;1,2;s{}"
+                          "MeshMaterialList{1;1;0;\xbe{>}}}"},
+      {"template guid cut short", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-, 0.0, 1.0;; }")},
+      {"template guid with a bad digit", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-4222-8333-94445555666G> }")},
+      {"template without a guid", WithTemplate(cube, "template Marker { DWORD n; }")},
+      {"template without a name", WithTemplate(cube, "template { " + g + " DWORD n; }")},
+      {"template holding numbers", WithTemplate(cube, "template Marker { " + g + " 0.0, 1.0;; }")},
+      {"template holding an object", WithTemplate(cube, "template Marker { " + g + " { DWORD n; } }")},
+      {"template member without ';'", WithTemplate(cube, "template Marker { " + g + " DWORD n }")},
+      {"template array without a size", WithTemplate(cube, "template Marker { " + g + " array DWORD n; }")},
+      {"template restriction not last", WithTemplate(cube, "template Marker { " + g + " [...] DWORD n; }")},
+      {"template never closed", cube + "\ntemplate Marker { " + g + " DWORD n;"},
+      {"guid outside a template cut short", Replace(cube, "Frame Root {", "Frame Root { <2D3B5C7A-1111->")},
       {"binary list past the end", Replace(bin, std::string("\x06\x00\x01\x00\x00\x00\x08\x00\x00\x00", 10),
                                            std::string("\x06\x00\xff\xff\x00\x00\x08\x00\x00\x00", 10))},
   };

@@ -252,6 +252,116 @@ TEST(ImageDecoder, PngAndJpegThroughStb) {
   EXPECT_EQ(p[3], 255);
 }
 
+namespace {
+
+// A small JPEG from stb_image_write, and ways to damage it: a segment inserted before the
+// others (or before the end of the image, where a progressive file has segments between its
+// scans) and one byte of a segment's payload changed.
+Bytes SmallJpeg() {
+  Bytes rgb;
+  for (int i = 0; i < 8 * 8; ++i) rgb.insert(rgb.end(), {uint8_t(i * 4), 100, 50});
+  Bytes jpeg;
+  stbi_write_jpg_to_func(AppendWriter, &jpeg, 8, 8, 3, rgb.data(), 90);
+  return jpeg;
+}
+
+Bytes WithSegment(Bytes jpeg, uint8_t marker, const Bytes& payload, bool atEnd = false) {
+  Bytes seg = {0xFF, marker, uint8_t((payload.size() + 2) >> 8), uint8_t(payload.size() + 2)};
+  seg.insert(seg.end(), payload.begin(), payload.end());
+  jpeg.insert(atEnd ? jpeg.end() - 2 : jpeg.begin() + 2, seg.begin(), seg.end());
+  return jpeg;
+}
+
+// A Huffman table of class 0, id 0 with `symbols` symbols, all of code length 16.
+Bytes HuffmanTable(int symbols) {
+  Bytes t(17 + size_t(symbols), 0);
+  t[16] = uint8_t(symbols > 255 ? 255 : symbols);
+  t[15] = uint8_t(symbols - t[16]);
+  return t;
+}
+
+// Sets byte `at` of the payload (after the length) of the first segment with `marker`;
+// at -2 and -1 it sets the length itself.
+Bytes Patched(Bytes jpeg, uint8_t marker, int at, uint8_t value) {
+  for (size_t pos = 2; pos + 4 <= jpeg.size();) {
+    if (jpeg[pos + 1] == marker) {
+      jpeg.at(pos + 4 + at) = value;
+      return jpeg;
+    }
+    pos += 2 + size_t((jpeg[pos + 2] << 8) | jpeg[pos + 3]);
+  }
+  ADD_FAILURE() << "no segment " << int(marker);
+  return jpeg;
+}
+
+}  // namespace
+
+TEST(ImageDecoder, JpegHeadersAreCheckedBeforeStb) {
+  const Bytes jpeg = SmallJpeg();
+  plat::Image image;
+  std::string error;
+  ASSERT_TRUE(Decode(jpeg, &image, &error)) << error;
+  // A full table of 256 symbols is sound (the file's own table replaces it).
+  ASSERT_TRUE(Decode(WithSegment(jpeg, 0xC4, HuffmanTable(256)), &image, &error)) << error;
+
+  struct Case { const char* what; Bytes file; };
+  const Case cases[] = {
+      // Found by fuzzing: a DHT of far more than 256 symbols whose length runs past the file.
+      {"fuzzed DHT", {0xFF, 0xD8, 0xFF, 0xFF, 0xFF, 0xC4, 0x8D, 0x0B, 0x00, 0x00, 0x61, 0x00, 0x00, 0xF4,
+                      0xFF, 0x60, 0xFF, 0xFF, 0xFF, 0x10, 0x10, 0xE8, 0xFF, 0xFF, 0xE8}},
+      {"257 symbols", WithSegment(jpeg, 0xC4, HuffmanTable(257))},
+      {"257 symbols between scans", WithSegment(jpeg, 0xC4, HuffmanTable(257), true)},
+      {"DHT class 2", Patched(jpeg, 0xC4, 0, 0x20)},
+      {"DHT id 4", Patched(jpeg, 0xC4, 0, 0x04)},
+      {"DHT longer than the file", Patched(jpeg, 0xC4, -2, 0xFF)},
+      {"DHT table cut by its length", Patched(Patched(jpeg, 0xC4, -2, 0), 0xC4, -1, 10)},
+      {"DQT id 4", Patched(jpeg, 0xDB, 0, 0x04)},
+      {"DQT precision 2", Patched(jpeg, 0xDB, 0, 0x20)},
+      {"SOF precision 12", Patched(jpeg, 0xC0, 0, 12)},
+      {"SOF no components", Patched(jpeg, 0xC0, 5, 0)},
+      {"SOF 5 components", Patched(jpeg, 0xC0, 5, 5)},
+      {"SOF horizontal sampling 5", Patched(jpeg, 0xC0, 7, 0x51)},
+      {"SOF vertical sampling 0", Patched(jpeg, 0xC0, 7, 0x10)},
+      {"SOF quantisation table 4", Patched(jpeg, 0xC0, 8, 4)},
+      {"SOS Huffman table 4", Patched(jpeg, 0xDA, 2, 0x40)},
+      {"stray byte between segments", [&] {  // after the first segment
+         Bytes b = jpeg;
+         b.insert(b.begin() + 4 + ((b[4] << 8) | b[5]), 0x00);
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(Decode(c.file, &image, &error)) << c.what;
+    EXPECT_EQ(error.rfind("JPEG: ", 0), 0u) << c.what << ": " << error;
+  }
+}
+
+TEST(ImageDecoder, PngChunksAreCheckedBeforeStb) {
+  // Found by fuzzing: an IDAT of no bytes before any other made stb_image memcpy from null.
+  const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                     0, 0, 0, 0xA9, 0, 0, 0, 4, 8, 2, 0, 0, 0, 0x58, 0, 0, 0,
+                     0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x5E, 0, 0,
+                     0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+  plat::Image image;
+  std::string error;
+  EXPECT_FALSE(Decode(png, &image, &error));
+  EXPECT_EQ(error, "PNG: empty first image data chunk");
+  // An empty chunk of another kind before the data is fine.
+  const Rgba img = testimg::Pattern(2, 2);
+  Bytes good;
+  ASSERT_NE(stbi_write_png_to_func(AppendWriter, &good, 2, 2, 4, img.px.data(), 8), 0);
+  const Bytes text = {0, 0, 0, 0, 't', 'E', 'X', 't', 0x0F, 0x8C, 0x6F, 0x6A};
+  good.insert(good.begin() + 33, text.begin(), text.end());
+  ASSERT_TRUE(Decode(good, &image, &error)) << error;
+  ExpectTexels(image, img, false);
+  // Found by fuzzing: an IDAT declaring over a gigabyte made stb_image grow its buffer to
+  // 2 GB before finding the file too short. Any chunk longer than the file is refused.
+  Bytes huge = good;
+  huge.insert(huge.begin() + 33, {0x40, 0, 0, 0, 'I', 'D', 'A', 'T', 0x78, 0x5E});
+  EXPECT_FALSE(Decode(huge, &image, &error));
+  EXPECT_EQ(error, "PNG: chunk runs past the end");
+}
+
 TEST(ImageDecoder, KindComesFromContentNotName) {
   struct Case { Bytes head; plat::ImageKind kind; };
   const Case cases[] = {
