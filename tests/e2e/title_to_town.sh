@@ -28,10 +28,11 @@ shot() {
     "$XWIN" shot "$title" "$ART/$1.ppm" && return 0
     sleep 0.2
   done
+  kill -0 $pid 2>/dev/null || echo "the game is gone" >&2
   fail "no screenshot $1"
 }
 mean() { "$XWIN" mean "$ART/$1.ppm" "$2" "$3" "$4" "$5"; }           # prints "R G B"
-bright() { "$XWIN" count "$ART/$1.ppm" "$2" "$3" "$4" "$5" 200; }     # pixels with a channel >= 200
+bright() { "$XWIN" count "$ART/$1.ppm" "$2" "$3" "$4" "$5" 200; }     # near-white pixels (text)
 brightness() { mean "$@" | awk '{print $1 + $2 + $3}'; }
 # A key held long enough for a pass of the scenes' 0.1 s key gate (a held key repeats, so it
 # may act twice); `tap` holds it for less than the gate, so it acts once or not at all.
@@ -73,8 +74,9 @@ wait_for() {
 }
 title_shown() { [ "$(brightness "$1" 90 100 630 100)" -gt 60 ]; }
 menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
-# The text of the message box (230, 400, 512 x 136), as its number of bright pixels; the page
-# cursor at its lower right corner is left out.
+# The text of the message box (230, 400, 512 x 136), as its number of near-white pixels (the
+# turning model shows through the box in colour); the page cursor at its lower right corner
+# is left out.
 box_text() { bright "$1" 240 410 490 116; }
 box_has_text() { [ "$(box_text "$1")" -gt 40 ]; }
 box_empty() { [ "$(box_text "$1")" -lt 10 ]; }
@@ -118,13 +120,16 @@ no_error prologue
 
 # 5. Each page is typed out (its text stops changing), then space shows the next one. At the
 # script's end the scene fades out and changes to the town map (an empty scene for now).
+# The measure moves a little when the turning model's highlights pass behind the box, and by
+# far more for a letter typed or a new page.
+near() { [ $(($1 - $2)) -le 30 ] && [ $(($2 - $1)) -le 30 ]; }
 # Waits until the box text stays the same over two screenshots; prints its measure.
 settled() {
-  local last=-1 now
+  local last=-1000 now
   for _ in $(seq 1 40); do
     shot "$1"
     now=$(box_text "$1")
-    [ "$now" = "$last" ] && { echo "$now"; return 0; }
+    near "$now" "$last" && { echo "$now"; return 0; }
     last=$now
     sleep 0.3
   done
@@ -136,7 +141,7 @@ for i in $(seq 1 20); do
   press space
   next=$(settled "5-page$i") || fail "page $((pages + 1)) never finished typing"
   if [ "$next" -lt 10 ]; then gone=1; break; fi
-  if [ "$next" != "$page" ]; then pages=$((pages + 1)); fi
+  near "$next" "$page" || pages=$((pages + 1))
   page=$next
 done
 [ $gone = 1 ] || fail "the prologue did not end"

@@ -5,7 +5,7 @@
 //   xwin exists NAME   exit 0 when a window of that name is mapped
 //   xwin shot NAME FILE          writes the window's picture as a binary PPM
 //   xwin mean FILE X Y W H       prints the mean "R G B" (0-255) of a region of a PPM
-//   xwin count FILE X Y W H MIN  prints how many pixels of the region have a channel >= MIN
+//   xwin count FILE X Y W H MIN  prints how many pixels of the region have every channel >= MIN
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -82,7 +82,7 @@ int Analyse(int argc, char** argv) {
     for (int col = x; col < x + w; ++col) {
       const unsigned char* px = &p.rgb[(size_t(row) * size_t(p.width) + size_t(col)) * 3];
       for (int c = 0; c < 3; ++c) sum[c] += px[c];
-      if (px[0] >= minimum || px[1] >= minimum || px[2] >= minimum) ++count;
+      if (px[0] >= minimum && px[1] >= minimum && px[2] >= minimum) ++count;
     }
   const double n = double(w) * h;
   if (verb == "mean") std::printf("%d %d %d\n", int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
