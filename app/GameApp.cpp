@@ -11,6 +11,7 @@
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "engine/SoundManager.h"
+#include "engine/TableMenu.h"
 #include "engine/TextFont.h"
 #include "script/MsgBox.h"
 
@@ -138,6 +139,9 @@ int CGameApp::InitDeviceObjects() {
   overlayQuad->Init();
   numberDisplay = new CNumberDisplay();
   numberDisplay->Init();
+  // Normally empty already (each scene deletes its menus); whatever a scene left goes.
+  for (CTableMenu* menu : sceneMenus) delete menu;
+  sceneMenus.clear();
   return CallScene(this, &SceneHooks::init);
 }
 

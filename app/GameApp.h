@@ -19,6 +19,8 @@ class CCamera;
 class CSoundManager;
 class CMidiPlayer;
 class CKeyConfigDrawer;
+class CTableMenu;
+class CModel;
 
 enum SceneId : int {
   Title = 0,
@@ -31,6 +33,17 @@ enum SceneId : int {
   Prologue = 7,
   Ending = 8,
 };
+
+// Steps of the prologue and the ending (CGameApp::sceneStep).
+namespace StoryStep {
+enum : int {
+  Start = 0,    // timers 0 and 1 started
+  FadeIn = 1,   // model and message box fade in
+  Script = 2,   // the message box runs; decide advances the script until it ends
+  FadeOut = 3,  // model and message box fade out
+  Leave = 4,    // ending only: the change to the town map
+};
+}
 
 // Entries of CGameApp::actionState that the scenes read.
 namespace ActionIndex {
@@ -45,6 +58,9 @@ enum : int {
   KeyConfig = 10,
 };
 }
+
+// The text of the title's row for save slot `slot` (1-3) holding a valid record.
+std::string TitleSlotRowText(int slot, const GameRecord& record);
 
 constexpr int kActionStateCount = 255;
 constexpr int kSceneTimerCount = 10;
@@ -80,6 +96,11 @@ class CGameApp : public CD3D8Application {
   const plat::Viewport* GetViewport() const { return &viewport; }
   // Moves the overlay image (the slide's one effect).
   void SetOverlayPosition(const float position[3]);
+
+  // The fades of the title and the story scenes: 1 while fading, 0 once the target is set.
+  int TitleFade(int target, int up, int step);
+  int PrologueFade(int target, int up, int step);
+  int EndingFade(int target, int up, int step);
 
 #define TP_SCENE_METHODS(Scene)      \
   int Scene##InitDeviceObjects();    \
@@ -153,6 +174,13 @@ class CGameApp : public CD3D8Application {
 
   // ---- Scene objects ----
   CCamera* sceneCamera = nullptr;
+  // The menus of the current scene (the title's is element 0); the scene owns them.
+  std::vector<CTableMenu*> sceneMenus;
+  // The title.
+  CScreenQuad* titlePicture = nullptr;
+  CTextFont* titlePrompt = nullptr;
+  // The turning player model of the prologue and the ending.
+  CModel* storyModel = nullptr;
 
   // ---- Scene machine ----
   int sceneId = SceneId::Title;

@@ -1,10 +1,214 @@
-// The title: picture, prompt and the first menu.
-#include "app/GameApp.h"
+// The title: the picture fades in, the prompt blinks until decide, then the table menu offers
+// loading a save slot, a new game (through the prologue) and the key configuration.
+#include <string>
 
-int CGameApp::TitleInitDeviceObjects() { return 0; }
-int CGameApp::TitleRestoreDeviceObjects() { return 0; }
-int CGameApp::TitleStartScene() { return 0; }
-int CGameApp::TitleUpdateFrame() { return 0; }
-int CGameApp::TitleRenderScene() { return 0; }
-int CGameApp::TitleInvalidateDeviceObjects() { return 0; }
-int CGameApp::TitleDeleteDeviceObjects() { return 0; }
+#include "app/GameApp.h"
+#include "data/SaveTime.h"
+#include "engine/MidiPlayer.h"
+#include "engine/TableMenu.h"
+#include "engine/TextFont.h"
+#include "engine/TexturedObject.h"
+
+namespace {
+
+// Steps of the title (CGameApp::sceneStep).
+enum TitleStep : int {
+  kFadeIn = 0,
+  kPrompt = 1,
+  kMenu = 2,
+  kToTownMap = 3,
+  kToPrologue = 4,
+};
+
+constexpr float kFadeTick = 0.03f;
+constexpr float kBlinkTick = 0.03f;
+constexpr float kKeyGate = 0.1f;
+
+}  // namespace
+
+// The text of save-slot row `slot` for a valid record: "DataN:" and the save time's text,
+// cut after its last digit (which drops the line feed).
+std::string TitleSlotRowText(int slot, const GameRecord& record) {
+  std::string time = FormatSaveTime(record.saveTime);
+  const size_t last = time.find_last_of("0123456789");
+  time.resize(last == std::string::npos ? 0 : last + 1);
+  return "Data" + std::to_string(slot) + ":" + time;
+}
+
+int CGameApp::TitleInitDeviceObjects() {
+  titlePicture = new CScreenQuad();
+  titlePicture->Init();
+  titlePrompt = new CTextFont("Script", 24, TextStyle::Bold);
+  titlePrompt->OneTimeInit();
+  sceneMenus.push_back(new CTableMenu());
+  sceneMenus[0]->InitDeviceObjects();
+  return 0;
+}
+
+int CGameApp::TitleRestoreDeviceObjects() {
+  titlePicture->LoadTexture("Title1.tga");
+  titlePrompt->InitDeviceObjects(device);
+  CTableMenu::CreateSharedParts(device);
+  sceneMenus[0]->CreateCursor();
+  return 0;
+}
+
+int CGameApp::TitleStartScene() {
+  CTableMenu* menu = sceneMenus[0];
+  titlePicture->Place(90, 100, 0.9f, 630, 100, 0, 0, 0);
+  titlePrompt->SetPosition(320, 480);
+  titlePrompt->SetColor(255, 255, 255, 0);
+  menu->Place(20, 440, 0.9f, 255);
+
+  menu->AddTable("Table1", "Nothing", "Nothing", 15, 6, 175, 30);
+  menu->AddRow("Table1", 1, "ロード");
+  menu->AddRow("Table1", 2, "最初から始める");
+  menu->AddRow("Table1", 3, "キーコンフィグ");
+  menu->AddTable("Table2", "ロード", "Table1", 32, 8, 400, 29);
+  int validSlots = 0;
+  for (int slot = 1; slot <= 3; ++slot) {
+    const GameRecord& record = slotRecords[slot];
+    if (record.valid) {
+      menu->AddRow("Table2", slot, TitleSlotRowText(slot, record));
+      ++validSlots;
+    } else {
+      const std::string name = "Data" + std::to_string(slot) + ":None";
+      menu->AddRow("Table2", slot, name);
+      menu->DisableRow("Table2", name);
+    }
+  }
+  if (validSlots == 0) menu->DisableRow("Table1", "ロード");
+
+  // Open on the first table with "ロード" current, even when it is disabled.
+  menu->Decide();
+  menu->SetAlpha(0);
+  CTableMenu::SetSharedAlpha(0);
+  if (midiPlayer) midiPlayer->Play("Title.mid");
+  return 0;
+}
+
+int CGameApp::TitleFade(int target, int up, int step) {
+  CTableMenu* menu = sceneMenus[0];
+  const int current = titlePicture->GetAlpha();
+  if (!up) step = -step;
+  if ((up && target <= current) || (!up && target >= current)) {
+    titlePicture->SetAlpha(target);
+    titlePrompt->SetAlpha(target);
+    menu->SetAlpha(target);
+    CTableMenu::SetSharedAlpha(target);
+    return 0;
+  }
+  if (sceneTimers[7].GetElapsed() >= kFadeTick) {
+    titlePicture->AddAlpha(step);
+    titlePrompt->AddAlpha(step);
+    menu->AddAlpha(step);
+    CTableMenu::AddSharedAlpha(step);
+    sceneTimers[7].Reset();
+  }
+  return 1;
+}
+
+int CGameApp::TitleUpdateFrame() {
+  CTableMenu* menu = sceneMenus[0];
+  switch (sceneStep) {
+    case kFadeIn:
+      if (TitleFade(255, 1, 5) == 0) sceneStep = kPrompt;
+      break;
+
+    case kPrompt:
+      if (sceneTimers[0].GetElapsed() >= kBlinkTick) {
+        if (sceneScratch[0] == 0) titlePrompt->SubAlpha(10);
+        else titlePrompt->AddAlpha(10);
+        if (titlePrompt->GetAlpha() == 255) sceneScratch[0] = 0;
+        if (titlePrompt->GetAlpha() == 5) sceneScratch[0] = 1;
+        sceneTimers[0].Reset();
+      }
+      // Decide stays set: a held key goes on acting in the menu.
+      if (actionState[ActionIndex::Decide]) {
+        titlePrompt->SetAlpha(0);
+        titlePicture->SetAlpha(255);
+        menu->SetAlpha(255);
+        CTableMenu::SetSharedAlpha(255);
+        sceneTimers[1].Reset();
+        sceneStep = kMenu;
+      }
+      break;
+
+    case kMenu:
+      if (sceneTimers[0].GetElapsed() >= kBlinkTick) {
+        menu->UpdateFrame();
+        sceneTimers[0].Reset();
+      }
+      if (sceneTimers[1].GetElapsed() < kKeyGate) break;
+      if (actionState[ActionIndex::Decide]) {
+        if (menu->GetSelection() == "Table1：最初から始める") {
+          liveRecord = slotRecords[0];
+          SetMoney(liveRecord.money);
+          menu->SetAlpha(255);
+          sceneStep = kToPrologue;
+        }
+        if (menu->GetSelection() == "Table1：キーコンフィグ") {
+          // The one entry cleared here: the screen opens once per press.
+          actionState[ActionIndex::Decide] = 0;
+          if (input) input->ConfigureDevices();
+        }
+        if (menu->IsCurrentRowEnabled() && menu->GetMenuDepth() == 2) {
+          const int slot = menu->GetRowIndex();
+          if (slot >= 0 && slot < 4) {
+            liveRecord = slotRecords[slot];
+            SetMoney(liveRecord.money);
+          }
+          menu->SetAlpha(255);
+          CTableMenu::SetSharedAlpha(255);
+          sceneStep = kToTownMap;
+          return 0;
+        }
+        menu->Decide();
+      }
+      if (actionState[ActionIndex::Cancel]) menu->Back();
+      if (actionState[ActionIndex::Forward]) menu->CursorUp();
+      if (actionState[ActionIndex::Back]) menu->CursorDown();
+      sceneTimers[1].Reset();
+      break;
+
+    case kToTownMap:
+      if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::TownMap);
+      break;
+
+    case kToPrologue:
+      if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::Prologue);
+      break;
+
+    default:
+      break;
+  }
+  return 0;
+}
+
+int CGameApp::TitleRenderScene() {
+  if (titlePicture) titlePicture->Render();
+  if (sceneStep == kPrompt && titlePrompt) {
+    titlePrompt->SetText("Push Spase Key!!");
+    titlePrompt->Draw(nullptr);
+  }
+  if (sceneStep >= kMenu && sceneStep <= kToPrologue && !sceneMenus.empty()) sceneMenus[0]->Render();
+  return 0;
+}
+
+int CGameApp::TitleInvalidateDeviceObjects() {
+  if (titlePicture) titlePicture->InvalidateDeviceObjects();
+  if (titlePrompt) titlePrompt->InvalidateDeviceObjects();
+  if (!sceneMenus.empty()) sceneMenus[0]->InvalidateDeviceObjects();
+  CTableMenu::ReleaseSharedParts();
+  return 0;
+}
+
+int CGameApp::TitleDeleteDeviceObjects() {
+  for (CTableMenu* menu : sceneMenus) delete menu;
+  sceneMenus.clear();
+  delete titlePrompt;
+  titlePrompt = nullptr;
+  delete titlePicture;
+  titlePicture = nullptr;
+  return 0;
+}

@@ -1,44 +1,15 @@
 // The game's own frame loop over an empty scene, frames driven by a hand-advanced clock so
 // every frame runs one update, against a bare clear + present on the same device.
 #include <benchmark/benchmark.h>
-#include <time.h>
-#include <unistd.h>
 
-#include <memory>
-
-#include "app/GameApp.h"
+#include "BenchApp.h"
 #include "platform/Clock.h"
-#include "platform/Window.h"
 
 namespace {
 
-double NowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1.0e6;
-}
-
-class BenchApp : public CGameApp {
- public:
-  BenchApp() { createHidden = true; }
-};
-
-struct Shared {
-  std::unique_ptr<BenchApp> app;
-  bool ok = false;
-};
-
-Shared& Get() {
-  static Shared s = [] {
-    Shared r;
-    if (!plat::DisplayAvailable()) return r;
-    if (chdir(TP_BINARY_DIR) != 0) return r;  // the generated GameData is there
-    r.app = std::make_unique<BenchApp>();
-    r.ok = r.app->Create() == 0;
-    return r;
-  }();
-  return s;
-}
+using Shared = BenchShared;
+Shared& Get() { return GetBenchApp(); }
+double NowMs() { return BenchNowMs(); }
 
 double g_bareMs = 0;
 

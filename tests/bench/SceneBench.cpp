@@ -1,0 +1,80 @@
+// Frame cost of the title (menu shown) and of the prologue (model turning, page in the
+// message box) through the game's own frame loop, against a bare clear + present timed in the
+// same benchmark; and the time from start-up to the first drawn title frame.
+#include <benchmark/benchmark.h>
+
+#include "BenchApp.h"
+#include "platform/Clock.h"
+
+namespace {
+
+// Milliseconds per bare clear + present on the game's device.
+double BareFrameMs(plat::GfxDevice* d) {
+  const int frames = 200;
+  const double start = BenchNowMs();
+  for (int i = 0; i < frames; ++i) {
+    d->Clear(0xFF000000u, 1.0f);
+    d->BeginScene();
+    d->EndScene();
+    d->Present();
+  }
+  return (BenchNowMs() - start) / frames;
+}
+
+// Runs frames of 17 ms on the hand-driven clock until the step is reached (bounded).
+void RunUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
+  for (int i = 0; i < 400 && app->sceneStep < step; ++i) {
+    clock->Advance(17);
+    app->RenderFrame();
+  }
+}
+
+void SceneFrames(benchmark::State& state, int scene) {
+  BenchShared& s = GetBenchApp();
+  if (!s.ok) return state.SkipWithError("no display or start-up failed");
+  CGameApp* app = s.app.get();
+  plat::ManualClock clock(plat::ClockMs() + 1000);
+  app->ChangeScene(scene);
+  if (scene == SceneId::Title) {
+    RunUntilStep(app, &clock, 1);
+    app->actionState[ActionIndex::Decide] = 1;  // the menu shows
+    RunUntilStep(app, &clock, 2);
+    app->actionState[ActionIndex::Decide] = 0;
+  } else {
+    RunUntilStep(app, &clock, StoryStep::Script);
+    for (int i = 0; i < 120; ++i) {  // the first page typed out
+      clock.Advance(17);
+      app->RenderFrame();
+    }
+  }
+  const double bare = BareFrameMs(app->device);
+  const double start = BenchNowMs();
+  for (auto _ : state) {
+    clock.Advance(17);
+    app->RenderFrame();
+  }
+  const double ms = (BenchNowMs() - start) / state.iterations();
+  state.counters["ms_per_frame"] = ms;
+  state.counters["bare_ms_per_frame"] = bare;
+  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  app->ChangeScene(SceneId::Title);
+}
+
+void BM_TitleMenuFrame(benchmark::State& state) { SceneFrames(state, SceneId::Title); }
+BENCHMARK(BM_TitleMenuFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+void BM_PrologueFrame(benchmark::State& state) { SceneFrames(state, SceneId::Prologue); }
+BENCHMARK(BM_PrologueFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// One figure per run: the game is started once per process.
+void BM_StartToFirstTitleFrame(benchmark::State& state) {
+  BenchShared& s = GetBenchApp();
+  if (!s.ok) return state.SkipWithError("no display or start-up failed");
+  const double ms = s.startToFirstFrameMs;
+  for (auto _ : state) {
+  }
+  state.counters["start_to_first_title_frame_ms"] = ms;
+}
+BENCHMARK(BM_StartToFirstTitleFrame)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The prologue and the ending on the test clock, with small scripts in a scratch folder.
+#include <string>
+#include <vector>
+
+#include "SceneTestUtil.h"
+#include "data/DataFile.h"
+#include "engine/Model.h"
+#include "engine/TexturedObject.h"
+#include "script/MsgBox.h"
+#include "tests/data/DataTestUtil.h"
+
+namespace {
+
+struct Story {
+  int scene;
+  const char* script;  // under the text folder
+  int boxAlphaAtStart;
+  int leaveSteps;  // updates from the end of the fade-out to the town map
+};
+const Story kStories[] = {
+    {SceneId::Prologue, "Prologue/Prologue1.Dat", 0, 0},
+    {SceneId::Ending, "Ending/Ending1.Dat", 255, 1},
+};
+
+class StoryScene : public SceneTest {
+ protected:
+  // Points the message box at the scratch folder and stores `text` as the story's script
+  // (nothing for a missing file), then changes to the story scene.
+  void Begin(const Story& story, const char* text) {
+    std::filesystem::create_directories(scratch + "/Prologue");
+    std::filesystem::create_directories(scratch + "/Ending");
+    if (text) ScratchFolder::Store(GamePath(story.script), text);
+    g_msgBox->textRoot = GamePath("");
+    app.ChangeScene(story.scene);
+  }
+  int BoxAlpha() const { return g_msgBox->box->GetAlpha(); }
+  void FadeIn() {
+    for (int i = 0; i < 60 && app.sceneStep < StoryStep::Script; ++i) Update(30);
+    ASSERT_EQ(app.sceneStep, StoryStep::Script);
+  }
+  void TypeOut() {
+    for (int i = 0; i < 200 && (g_msgBox->revealing || g_msgBox->revealPos < g_msgBox->pageText.size()); ++i)
+      Update(16);
+  }
+};
+
+}  // namespace
+
+TEST_F(StoryScene, PagesAdvanceOnlyWhenTypedAndTheEndFadesToTheTownMap) {
+  for (const Story& story : kStories) {
+    SCOPED_TRACE(story.script);
+    Begin(story, "ナレーション： 一枚目のページ . ナレーション： 二枚目のページ .");
+    ASSERT_EQ(app.sceneId, story.scene);
+    ASSERT_NE(app.storyModel, nullptr);
+    EXPECT_NE(app.storyModel->GetMesh(), nullptr) << "Tobrinax1.x";
+    EXPECT_EQ(app.storyModel->GetAlpha(), 0);
+    EXPECT_EQ(BoxAlpha(), story.boxAlphaAtStart);
+
+    // The model turns a degree per update from the first on; the box fades in with the
+    // model in the prologue and is opaque throughout in the ending.
+    Update(16);
+    EXPECT_EQ(app.sceneStep, StoryStep::FadeIn);
+    EXPECT_FLOAT_EQ(app.storyModel->rotation.y, 1.0f);
+    int updates = 1;
+    for (int tick = 1; tick <= 51; ++tick, ++updates) {
+      Update(30);
+      ASSERT_EQ(app.storyModel->GetAlpha(), tick * 5);
+      ASSERT_EQ(BoxAlpha(), story.boxAlphaAtStart ? 255 : tick * 5);
+    }
+    Update(16), ++updates;
+    ASSERT_EQ(app.sceneStep, StoryStep::Script);
+    EXPECT_FLOAT_EQ(app.storyModel->rotation.y, float(updates));
+    EXPECT_EQ(BoxAlpha(), 255);
+
+    // A decide while the page is typed does nothing.
+    Update(16);  // the first letter
+    const std::string first = g_msgBox->pageText;
+    EXPECT_NE(first.find("一枚目"), std::string::npos);
+    ASSERT_EQ(g_msgBox->revealing, 1);
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(g_msgBox->pageText, first);
+    TypeOut();
+    Tap(SDL_SCANCODE_SPACE);
+    EXPECT_NE(g_msgBox->pageText.find("二枚目"), std::string::npos);
+    TypeOut();
+    EXPECT_EQ(app.sceneStep, StoryStep::Script) << "the script waits at its last page";
+    Tap(SDL_SCANCODE_SPACE);  // its second update is the fade-out's first tick
+    EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
+    EXPECT_EQ(app.storyModel->GetAlpha(), 250);
+    for (int tick = 2; tick <= 51; ++tick) {
+      Update(30);
+      ASSERT_EQ(app.storyModel->GetAlpha(), 255 - tick * 5);
+    }
+    EXPECT_EQ(BoxAlpha(), 0);
+    Update(16);
+    if (story.leaveSteps) {
+      EXPECT_EQ(app.sceneId, story.scene);
+      EXPECT_EQ(app.sceneStep, StoryStep::Leave);
+      Update(16);
+    }
+    EXPECT_EQ(app.sceneId, SceneId::TownMap);
+    EXPECT_EQ(app.storyModel, nullptr);
+    EXPECT_EQ(app.sceneCamera, nullptr);
+  }
+}
+
+TEST_F(StoryScene, MissingScriptEndsAtTheFirstDecideAndMissingModelDrawsNothing) {
+  for (const Story& story : kStories) {
+    SCOPED_TRACE(story.script);
+    Begin(story, nullptr);
+    app.storyModel->RestoreDeviceObjects("NoSuchModel.x");
+    EXPECT_EQ(app.storyModel->GetMesh(), nullptr);
+    // Decide pressed during the fade-in and held: taken at the first gate pass of the script.
+    Key(SDL_SCANCODE_SPACE, true);
+    Update(30);
+    FadeIn();
+    EXPECT_EQ(app.RenderScene(), 0);
+    Update(16);
+    EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
+    Key(SDL_SCANCODE_SPACE, false);
+    for (int i = 0; i < 60 && app.sceneId == story.scene; ++i) {
+      Update(30);
+      if (app.sceneId == story.scene) {
+        ASSERT_EQ(app.RenderScene(), 0);
+      }
+    }
+    EXPECT_EQ(app.sceneId, SceneId::TownMap);
+  }
+}
+
+TEST_F(StoryScene, HeldDecideAdvancesEveryGatePassUntilTheEnd) {
+  Begin(kStories[0], "ナ： あ . ナ： い . ナ： う . ナ： え .");
+  FadeIn();
+  Key(SDL_SCANCODE_SPACE, true);
+  // Each page is seen, one after the other, at least 0.1 s apart; the held key then ends
+  // the script.
+  std::vector<std::string> seen{g_msgBox->pageText};
+  std::vector<int> changedAt;
+  int ms = 0;
+  for (; ms < 3000 && app.sceneStep == StoryStep::Script; ms += 16) {
+    Update(16);
+    if (app.sceneStep == StoryStep::Script && g_msgBox->pageText != seen.back()) {
+      seen.push_back(g_msgBox->pageText);
+      changedAt.push_back(ms);
+    }
+  }
+  Key(SDL_SCANCODE_SPACE, false);
+  EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
+  ASSERT_EQ(seen.size(), 4u);
+  const char* pages[] = {"あ", "い", "う", "え"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_NE(seen[i].find(pages[i]), std::string::npos) << i;
+  for (size_t i = 1; i < changedAt.size(); ++i) EXPECT_GE(changedAt[i] - changedAt[i - 1], 100) << i;
+  EXPECT_LT(ms, 1500) << "the held key does not wait for more than the typing and the gate";
+}
