@@ -43,7 +43,10 @@ echo "== Tests (sanitizers)"
 
 if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
   echo "== Fuzz targets (${FUZZ_SECONDS} s each)"
-  CC=clang-14 CXX=clang++-14 build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTP_FUZZ=ON -DTP_BENCH=OFF
+  # Only the fuzz targets: the clang build keeps UTF-8 literals, so its game cannot read our data.
+  CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTP_FUZZ=ON \
+    -DTP_BENCH=OFF >/dev/null
+  ninja -C build-fuzz -j "$JOBS" $(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): .*/\1/p')
   CORPUS=$ROOT/build-fuzz/corpus
   mkdir -p "$CORPUS"
   pids=()

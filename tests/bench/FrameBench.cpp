@@ -32,6 +32,9 @@ BENCHMARK(BM_BareClearPresent)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 void BM_EmptySceneFrameLoop(benchmark::State& state) {
   Shared& s = Get();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
+  // The town map has no content of its own yet: the frame is the game's shared work alone.
+  const int previous = s.app->sceneId;
+  s.app->ChangeScene(SceneId::TownMap);
   // The hand-driven clock only while this loop runs: the other benchmarks time with the real one.
   plat::ManualClock clock(plat::ClockMs() + 1000);
   const double start = NowMs();
@@ -42,6 +45,7 @@ void BM_EmptySceneFrameLoop(benchmark::State& state) {
   const double ms = (NowMs() - start) / state.iterations();
   state.counters["ms_per_frame"] = ms;
   if (g_bareMs > 0) state.counters["ratio_to_clear_present"] = ms / g_bareMs;
+  s.app->ChangeScene(previous);
 }
 BENCHMARK(BM_EmptySceneFrameLoop)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
