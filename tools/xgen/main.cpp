@@ -524,16 +524,17 @@ Mesh TownMap() {
 }
 
 Mesh StoryModel() {
-  // The team's tank on a turntable base, about 1.2 across, seen from two units away.
+  // The team's tank on a turntable base, about 0.9 across, seen from two units away (the
+  // view there is about 2.2 units wide and 1.7 high).
   Mesh m;
   PartInfo w{"", "", "WpnMissile", 3, 1}, b{"", "", "BodyLight", 3, 1}, c{"", "", "CatStd", 3, 1};
   Mesh tank;
   tank.Add(Caterpillar(c, 3));
   tank.Add(Body(b, 3));
   tank.Add(Weapon(w, 3));
-  tank.Transform(1.6f, {0, -0.45f, 0});
-  m.Cylinder({0, -0.55f, 0}, {0, -0.47f, 0}, 0.75f, 32, m.Mat(Paint(0.2f, 0.22f, 0.3f, 0.6f)));
-  m.Cylinder({0, -0.47f, 0}, {0, -0.45f, 0}, 0.70f, 32, m.Mat(Glow(0.2f, 0.5f, 0.9f)));
+  tank.Transform(0.9f, {0, -0.25f, 0});
+  m.Cylinder({0, -0.33f, 0}, {0, -0.27f, 0}, 0.48f, 32, m.Mat(Paint(0.2f, 0.22f, 0.3f, 0.6f)));
+  m.Cylinder({0, -0.27f, 0}, {0, -0.25f, 0}, 0.45f, 32, m.Mat(Glow(0.2f, 0.5f, 0.9f)));
   m.Add(tank);
   return m;
 }
