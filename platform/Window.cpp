@@ -95,6 +95,11 @@ void PushUser(uint32_t type, int64_t code) {
 
 std::unique_ptr<Window> Window::Create(const std::string& titleCp932, int width, int height,
                                        bool hidden, std::string* error) {
+  // SDL would fall back to its offscreen driver: a window nobody can see is no window.
+  if (!hidden && !DisplayAvailable()) {
+    if (error) *error = "No display: neither DISPLAY nor WAYLAND_DISPLAY is set.";
+    return nullptr;
+  }
   if (!StartSdl(error)) return nullptr;
   if (width <= 0) width = 800;
   if (height <= 0) height = 600;

@@ -139,18 +139,24 @@ TEST(WindowRefused, ReportsWhyInsteadOfCrashing) {
     const char* var;
     const char* value;
     const char* reason;  // a regex the reason must match
+    bool shown;
+    const char* driver;  // SDL_VIDEODRIVER, or null to let SDL choose
   } cases[] = {
-      {"no display", "DISPLAY", "", "window could not be created|SDL video could not start"},
-      {"GL 3.1 only", "MESA_GL_VERSION_OVERRIDE", "3.1", "OpenGL 3.3"},
+      {"no display", "DISPLAY", "", "window could not be created|SDL video could not start", false, "x11"},
+      // Left to itself SDL would open an invisible offscreen window; the game's is refused.
+      {"no display, SDL's own choice", "DISPLAY", "", "No display", true, nullptr},
+      {"GL 3.1 only", "MESA_GL_VERSION_OVERRIDE", "3.1", "OpenGL 3.3", false, "x11"},
   };
   for (const Case& c : cases) {
     if (std::strcmp(c.var, "DISPLAY") != 0 && !plat::DisplayAvailable()) continue;
     EXPECT_EXIT(
         {
           setenv(c.var, c.value, 1);
-          setenv("SDL_VIDEODRIVER", "x11", 1);
+          unsetenv("WAYLAND_DISPLAY");
+          if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1);
+          else unsetenv("SDL_VIDEODRIVER");
           std::string error;
-          auto w = plat::Window::Create("test", 800, 600, true, &error);
+          auto w = plat::Window::Create("test", 800, 600, !c.shown, &error);
           std::unique_ptr<plat::GfxDevice> d;
           if (w) d = plat::GfxDevice::Create(*w, &error);
           std::fprintf(stderr, "%s\n", error.c_str());
