@@ -326,8 +326,9 @@ class PreScanner {
     if (c == '}') return ++p_, Tok::CBrace;
     if (c == '"') {
       ++p_;
-      while (p_ < end_ && *p_ != '"') ++p_;
-      if (p_ == end_) return Fail("unterminated string"), Tok::Bad;
+      // A string stays on its line: assimp would read what follows a line break as data.
+      while (p_ < end_ && *p_ != '"' && *p_ != '\n' && *p_ != '\r' && *p_ != '\0') ++p_;
+      if (p_ == end_ || *p_ != '"') return Fail("unterminated string"), Tok::Bad;
       ++p_;
       return Tok::Other;
     }

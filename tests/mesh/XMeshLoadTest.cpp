@@ -191,6 +191,9 @@ TEST(XMeshLoad, MalformedFilesDoNotLoad) {
       // material list whose member is no material; the importer then dereferenced null.
       {"fuzzed template", "xof 0303txt 0032\ntemplate{<}Mesh{3;0;0;0, 0;0;0,.0;0;0;1;1,2;s{}"
                           "MeshMaterialList{1;1;0;\xbe{>}}}"},
+      // Found by fuzzing: a string running over a line break hid a mesh with a huge face
+      // count from the first pass, and the importer tried to allocate for it.
+      {"string across lines", Replace(cube, "Frame Root {", "Frame Root {\n  TextureFilename { \"a\n }")},
       {"template guid cut short", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-, 0.0, 1.0;; }")},
       {"template guid with a bad digit", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-4222-8333-94445555666G> }")},
       {"template without a guid", WithTemplate(cube, "template Marker { DWORD n; }")},
