@@ -312,8 +312,15 @@ class PreScanner {
   }
 
   Tok NextText(std::string* name) {
+    // Whether the last separator before the token is a comma: a comma separates values only,
+    // and assimp loses its way when one stands before an object or a reference.
+    bool afterComma = false;
     for (;;) {
-      while (p_ < end_ && (std::isspace(*p_) || *p_ == ',' || *p_ == ';')) ++p_;
+      while (p_ < end_ && (std::isspace(*p_) || *p_ == ',' || *p_ == ';')) {
+        if (*p_ == ',') afterComma = true;
+        if (*p_ == ';') afterComma = false;
+        ++p_;
+      }
       if (p_ == end_) return Tok::End;
       if (*p_ == '#' || (*p_ == '/' && p_ + 1 < end_ && p_[1] == '/')) {
         while (p_ < end_ && *p_ != '\n' && *p_ != '\r') ++p_;
@@ -322,6 +329,8 @@ class PreScanner {
       break;
     }
     unsigned char c = *p_;
+    if (afterComma && (c == '{' || std::isalpha(c) || c == '_'))
+      return Fail("comma before an object"), Tok::Bad;
     if (c == '{') return ++p_, Tok::OBrace;
     if (c == '}') return ++p_, Tok::CBrace;
     if (c == '"') {

@@ -194,6 +194,9 @@ TEST(XMeshLoad, MalformedFilesDoNotLoad) {
       // Found by fuzzing: a string running over a line break hid a mesh with a huge face
       // count from the first pass, and the importer tried to allocate for it.
       {"string across lines", Replace(cube, "Frame Root {", "Frame Root {\n  TextureFilename { \"a\n }")},
+      // Found by fuzzing: a comma before a material reference made the importer dereference null.
+      {"comma before a reference", Replace(cube, "      { Red }", "      ,{ Red }")},
+      {"comma before an object", Replace(cube, "      Material Blue {", "      ,Material Blue {")},
       {"template guid cut short", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-, 0.0, 1.0;; }")},
       {"template guid with a bad digit", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-4222-8333-94445555666G> }")},
       {"template without a guid", WithTemplate(cube, "template Marker { DWORD n; }")},
