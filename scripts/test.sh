@@ -55,8 +55,10 @@ if ls tests/fuzz/*.cpp >/dev/null 2>&1; then
     mkdir -p "$CORPUS/$name"
     seeds=()
     [ -d "tests/fuzz/seeds/${name#fuzz_}" ] && seeds=("$ROOT/tests/fuzz/seeds/${name#fuzz_}")
-    # Absolute paths: a target may change its working folder.
+    # Absolute paths: a target may change its working folder. A fixed seed makes the run
+    # repeatable (FUZZ_SEED=0 lets libFuzzer choose one).
     ( cd build-fuzz && ASAN_OPTIONS=detect_leaks=0 "$ROOT/build-fuzz/tests/$name" -max_total_time="$FUZZ_SECONDS" \
+        -seed="${FUZZ_SEED:-1}" \
         -rss_limit_mb=2048 -timeout=10 -artifact_prefix="$CORPUS/$name-" "$CORPUS/$name" "${seeds[@]}" \
         >"$CORPUS/$name.log" 2>&1 ) &
     pids+=("$!:$name")
