@@ -9,7 +9,6 @@
 #include "script/MsgBox.h"
 
 namespace {
-constexpr float kFadeTick = 0.03f;
 constexpr float kKeyGate = 0.1f;
 }  // namespace
 
@@ -38,21 +37,8 @@ int CGameApp::EndingStartScene() {
   return 0;
 }
 
-int CGameApp::EndingFade(int target, int up, int step) {
-  const int current = storyModel->GetAlpha();
-  if ((up && target <= current) || (!up && target >= current)) {
-    storyModel->SetAlpha(target);
-    if (g_msgBox) g_msgBox->SetAlphaAll(target);
-    return 0;
-  }
-  if (sceneTimers[7].GetElapsed() >= kFadeTick) {
-    const int delta = up ? step : -step;
-    storyModel->AddAlpha(delta);
-    if (g_msgBox) g_msgBox->AddAlphaAll(delta);
-    sceneTimers[7].Reset();
-  }
-  return 1;
-}
+// The ending fades its model and the box exactly as the prologue does.
+int CGameApp::EndingFade(int target, int up, int step) { return PrologueFade(target, up, step); }
 
 int CGameApp::EndingUpdateFrame() {
   sceneCamera->UpdateFrame();
