@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
-    if (i > start) words.emplace_back(text, start, i - start);
-  }
-  return words;
-}
-
 bool IsWordFile(const std::string& rel) {
   for (const char* folder : {"Data\\", "Save\\", "Stage\\", "Text\\"})
     if (rel.rfind(folder, 0) == 0) return true;
@@ -141,7 +129,7 @@ struct Fixture {
     CDataFile file(1);
     for (const auto& [rel, text] : words) {
       makeParent(CDataFile::EncipheredName(rel));
-      std::vector<std::string> items = SplitWords(text);
+      std::vector<std::string> items = gamedatacheck::SplitWords(text);
       ASSERT_EQ(file.WriteLines(rootGame + "\\" + rel, &items), 0) << plat::Cp932ToUtf8(rel);
     }
     for (const auto& [rel, bytes] : files) {

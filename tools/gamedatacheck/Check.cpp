@@ -111,18 +111,6 @@ bool PlainNameOfStored(const std::string& stored, std::string* plain) {
   return true;
 }
 
-std::vector<std::string> SplitWords(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
-    const size_t start = i;
-    while (i < text.size() && !CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
-    if (i > start) words.emplace_back(text, start, i - start);
-  }
-  return words;
-}
-
 bool ReadBytes(const fs::path& path, std::string* bytes) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
@@ -526,6 +514,18 @@ class Checker {
 };
 
 }  // namespace
+
+std::vector<std::string> SplitWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    const size_t start = i;
+    while (i < text.size() && !CDataFile::IsBlank(static_cast<unsigned char>(text[i]))) ++i;
+    if (i > start) words.emplace_back(text, start, i - start);
+  }
+  return words;
+}
 
 const std::vector<std::string>& FilesNamedByTheGame() {
   static const std::vector<std::string> files(std::begin(kFixedFiles), std::end(kFixedFiles));

@@ -18,6 +18,9 @@ std::vector<std::string> CheckFolder(const std::string& root);
 // with the words its stored file in the folder gives back, comment blocks included.
 std::vector<std::string> CheckWordSources(const std::string& root, const std::string& sourceDir);
 
+// The words of a Shift-JIS text, split at the blanks the word-file reader splits at.
+std::vector<std::string> SplitWords(const std::string& text);
+
 // The files that the game's code loads by fixed names, below the folder.
 const std::vector<std::string>& FilesNamedByTheGame();
 
