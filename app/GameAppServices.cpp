@@ -5,8 +5,9 @@
 #include "platform/Math.h"
 
 void CGameApp::AddMoney(int amount) {
-  // The whole amount is refused when it would pass the limit; spending is never refused.
-  if (static_cast<long long>(money) + amount <= kMoneyLimit) money += amount;
+  // The whole amount is refused when it would pass the limit; spending is never refused,
+  // even from above the limit (a save may hold more).
+  if (amount < 0 || static_cast<long long>(money) + amount <= kMoneyLimit) money += amount;
 }
 
 int CGameApp::SlideOverlay(const float start[3], const float target[3], float factor) {

@@ -11,6 +11,9 @@ TEST(Money, AdditionsStopAtTheLimitAndSpendingIsNeverRefused) {
       {100, -500, -400},       // money may go below zero
       {0, 1000000, 1000000},
       {1000000, 1, 1000000},
+      {1500000, -500, 1499500},  // a save may hold more than the limit; spending still counts
+      {1500000, 1, 1500000},
+      {1000000, -1, 999999},
   };
   for (const Case& c : cases) {
     CGameApp app;
