@@ -91,6 +91,9 @@ class CGameApp : public CD3D8Application {
   void SetMoney(int amount) { money = amount; }
   int GetMoney() const { return money; }
   void AddMoney(int amount);
+  // Makes the live record's first unit with the sortie flag (in pilot-name order) its sortie
+  // unit; E_FAIL, and the sortie unit left as it was, when no unit has the flag.
+  int SelectSortieUnit();
   int SlideOverlay(const float start[3], const float target[3], float factor);
   int StepVolumeFade(int target, int up, int step);
   const plat::Viewport* GetViewport() const { return &viewport; }
