@@ -287,7 +287,9 @@ int CMsgBox::StepScript() {
           else hr = ParseButtonMenuInFrame();  // the in-frame layout also stands for unknown styles
           if (hr < 0) return E_FAIL;
         }
-        TP_NEXT();
+        // A menu is naturally a script's last command: it opens even when its "}" ends
+        // the words.
+        NextWord();
         (fontMenu ? textMenuOpen : buttonMenuOpen) = 1;
         return ScriptStepResult::Page;
       }
@@ -324,14 +326,18 @@ int CMsgBox::StepScript() {
     if (Word() == "string") {
       TP_NEXT();
       const std::string name = Word();
-      TP_NEXT();
+      // The variable is declared even when the words end after it; the step ends then.
+      bool more = NextWord() >= 0;
       std::string value;
-      if (Word() == "=") {
-        TP_NEXT();
-        value = Word();
-        TP_NEXT();
+      if (more && Word() == "=") {
+        more = NextWord() >= 0;
+        if (more) {
+          value = Word();
+          more = NextWord() >= 0;
+        }
       }
       stringVariables[name] = value;
+      if (!more) return E_FAIL;
       consumed = true;
     }
     struct ImageRow {
