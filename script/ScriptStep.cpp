@@ -29,9 +29,7 @@ int CMsgBox::LoadScriptFile(const std::string& name) {
   const bool read = dataFile && IsContainedGamePath(name) &&
                     dataFile->ReadWords(textRoot + name, &words) >= 0;
   if (!read) {
-    words.clear();
-    wordPos = 0;
-    running = 0;
+    EndWithoutScript();
     return E_FAIL;
   }
   wordPos = 0;
@@ -41,14 +39,21 @@ int CMsgBox::LoadScriptFile(const std::string& name) {
   return 0;
 }
 
+void CMsgBox::EndWithoutScript() {
+  words.clear();
+  wordPos = 0;
+  running = 0;
+  // The typewriter stops with the script: a page left typing by the script before would
+  // otherwise keep Advance waiting for good.
+  revealing = 0;
+  if (mainText) mainText->SetText("");
+}
+
 int CMsgBox::StartScriptFile(const std::string& name) {
   // goto and Load start scripts from inside a step; a chain of scripts that keep starting
   // each other ends here with a failed start instead of growing the stack without bound.
   if (scriptStartDepth >= kMaxScriptStartDepth) {
-    words.clear();
-    wordPos = 0;
-    running = 0;
-    if (mainText) mainText->SetText("");
+    EndWithoutScript();
     return E_FAIL;
   }
   struct DepthGuard {
