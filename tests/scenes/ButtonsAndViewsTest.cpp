@@ -258,13 +258,13 @@ TEST_F(ViewsTest, PartGridIsInSerialOrderWithEachModelsBoxAndTheFirstSelected) {
   WriteBox("Parts/A1.x", {-1, -1, -1}, {1, 1, 1});
   WriteBox("Parts/B2.x", {-0.5f, 0, -0.25f}, {0.5f, 0.75f, 0.25f});
   PartRecord parts[5];
-  const struct { int serial; const char* dataFile; int level; } spec[] = {
+  const struct { int serial; const char* dataFile; int level; } rows[] = {
       {30, "A", 1}, {10, "B", 2}, {20, "A", 1}, {10, "A", 1}, {5, "Missing", 1}};
   std::vector<PartRecord*> entering;
   for (int i = 0; i < 5; ++i) {
-    parts[i].serial = spec[i].serial;
-    parts[i].dataFile = spec[i].dataFile;
-    parts[i].level = spec[i].level;
+    parts[i].serial = rows[i].serial;
+    parts[i].dataFile = rows[i].dataFile;
+    parts[i].level = rows[i].level;
     entering.push_back(&parts[i]);
   }
   entering.push_back(nullptr);
@@ -362,8 +362,8 @@ TEST_F(ViewsTest, TankAndSortieViewsOfTheAlliedUnits) {
   WriteBox("TankA.x", {-1, 0, -2}, {1, 1, 2});
   WriteBox("TankB.x", {-0.5f, 0, -0.5f}, {0.5f, 2, 0.5f});
   std::map<int, UnitPtr> unitsById;
-  const struct { int id; const char* model; } spec[] = {{3, "TankB.x"}, {1, "TankA.x"}, {2, "TankB.x"}};
-  for (const auto& s : spec) {
+  const struct { int id; const char* model; } rows[] = {{3, "TankB.x"}, {1, "TankA.x"}, {2, "TankB.x"}};
+  for (const auto& s : rows) {
     auto unit = std::make_shared<UnitRecord>();
     unit->characterId = s.id;
     unit->modelFile = s.model;
