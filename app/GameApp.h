@@ -3,6 +3,7 @@
 // current scene's method of the same hook.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "data/GameRecord.h"
 #include "engine/Input.h"
 #include "engine/Timer.h"
+#include "scenes/ButtonRecord.h"
+#include "scenes/ViewEntry.h"
 
 class CTextFont;
 class CScreenQuad;
@@ -21,6 +24,7 @@ class CMidiPlayer;
 class CKeyConfigDrawer;
 class CTableMenu;
 class CModel;
+class CWindowMenu;
 
 enum SceneId : int {
   Title = 0,
@@ -91,6 +95,9 @@ class CGameApp : public CD3D8Application {
   void SetMoney(int amount) { money = amount; }
   int GetMoney() const { return money; }
   void AddMoney(int amount);
+  // Makes the live record's first unit with the sortie flag (in pilot-name order) its sortie
+  // unit; E_FAIL, and the sortie unit left as it was, when no unit has the flag.
+  int SelectSortieUnit();
   int SlideOverlay(const float start[3], const float target[3], float factor);
   int StepVolumeFade(int target, int up, int step);
   const plat::Viewport* GetViewport() const { return &viewport; }
@@ -181,6 +188,32 @@ class CGameApp : public CD3D8Application {
   CTextFont* titlePrompt = nullptr;
   // The turning player model of the prologue and the ending.
   CModel* storyModel = nullptr;
+
+  // ---- Town map, garage and shops ----
+  // Each scene makes its objects in its InitDeviceObjects and frees them in its
+  // DeleteDeviceObjects; null means absent. The maps are filled by the scenes and emptied by
+  // their DeleteDeviceObjects; a selection is none (nullopt) until the scene sets it.
+  // The place windows of the town map.
+  std::unique_ptr<CWindowMenu> townWindows;
+  // The battle's stage; the town map keeps its map model here.
+  std::unique_ptr<CModel> stageModel;
+  // Loads and draws every part view in turn (garage and shops).
+  std::unique_ptr<CModel> partModel;
+  PartViewMap partViews;
+  PartViewSelection selectedPartView;
+  // Every button of the garage and the shops is drawn with this one sprite.
+  std::unique_ptr<CScreenQuad> buttonSprite;
+  ButtonMap leftButtons;
+  ButtonSelection selectedLeftButton;
+  ButtonMap rightButtons;
+  ButtonSelection selectedRightButton;
+  // The garage's allied tanks and the sortie pilot's tank.
+  TankViewMap tankViews;
+  TankViewSelection selectedTankView;
+  TankViewMap sortieView;
+  TankViewSelection shownSortieView;
+  // Loads and draws every tank view in turn (garage).
+  std::unique_ptr<CModel> tankModel;
 
   // ---- Scene machine ----
   int sceneId = SceneId::Title;
