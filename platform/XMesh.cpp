@@ -871,9 +871,10 @@ bool Mesh::Intersect(const Vec3& origin, const Vec3& direction, std::vector<Mesh
   return n > 0;
 }
 
-bool Mesh::IntersectNearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest) const {
+bool Mesh::IntersectNearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest,
+                            float maxDistance) const {
   if (!rayIndex_) rayIndex_ = std::make_unique<MeshRayIndex>(data_);
-  return rayIndex_->Nearest(origin, direction, nearest);
+  return rayIndex_->Nearest(origin, direction, nearest, maxDistance);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1033,12 +1034,13 @@ size_t MeshRayIndex::Intersect(const Vec3& origin, const Vec3& direction,
   return found;
 }
 
-bool MeshRayIndex::Nearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest) const {
+bool MeshRayIndex::Nearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest,
+                           float maxDistance) const {
   Ray r;
-  if (nodes_.empty() || !MakeRay(origin, direction, &r)) return false;
+  if (nodes_.empty() || !MakeRay(origin, direction, &r) || !(maxDistance >= 0)) return false;
   bool any = false;
   MeshHit best;
-  best.distance = INFINITY;
+  best.distance = maxDistance;
   uint32_t stack[128];
   int top = 0;
   stack[top++] = 0;
@@ -1054,8 +1056,8 @@ bool MeshRayIndex::Nearest(const Vec3& origin, const Vec3& direction, MeshHit* n
     }
     for (uint32_t i = n.first; i < n.first + n.count; ++i) {
       MeshHit h;
-      if (!HitTri(tris_[i], r.o, r.d, &h)) continue;
-      if (!any || h.distance < best.distance || (h.distance == best.distance && h.face < best.face)) best = h;
+      if (!HitTri(tris_[i], r.o, r.d, &h) || h.distance > best.distance) continue;
+      if (!any || h.distance < best.distance || h.face < best.face) best = h;
       any = true;
     }
   }

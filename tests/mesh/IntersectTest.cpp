@@ -104,7 +104,8 @@ TEST(MeshIntersect, AgreesWithTestingEveryFace) {
 }
 
 // The nearest-hit query names the first hit of the full list, ties on shared edges included,
-// and a one-leaf index (a plain test of every face) finds the same.
+// with or without a distance limit, and a one-leaf index (a plain test of every face) finds
+// the same.
 TEST(MeshIntersect, NearestIsTheFirstOfAllHits) {
   plat::MeshData soup, grid;
   std::srand(11);
@@ -152,6 +153,15 @@ TEST(MeshIntersect, NearestIsTheFirstOfAllHits) {
       EXPECT_EQ(nearest.u, hits[0].u);
       EXPECT_EQ(nearest.v, hits[0].v);
       EXPECT_EQ(scanned.face, hits[0].face) << "ray " << r;
+      // With a limit: the first listed hit within it, or none.
+      const float limit = (R() + 5) * 0.3f;
+      plat::MeshHit limited;
+      const bool within = hits[0].distance <= limit;
+      ASSERT_EQ(mesh->IntersectNearest(o, d, &limited, limit), within) << "ray " << r;
+      if (within) {
+        EXPECT_EQ(limited.face, hits[0].face) << "ray " << r;
+      }
+      EXPECT_EQ(mesh->IntersectNearest(o, d, &limited, hits[0].distance), true) << "a hit at the limit counts";
     }
     EXPECT_GT(found, 200);
   }
