@@ -221,10 +221,12 @@ void CShotLauncher::HitMesh(const plat::Mesh* mesh, int feedback) {
   if (!mesh) return;
   for (size_t i = 0; i < shots.size();) {
     const ShotEntry& shot = shots[i];
-    // Two diagonal probes; distances are in units of the (unnormalised) directions.
+    // Two diagonal probes; distances are in units of the (unnormalised) directions. Only the
+    // nearest hit matters, and only whether it is nearer than 0.5.
     plat::MeshHit hit;
-    bool near = mesh->IntersectNearest(shot.position, plat::Vec3(-1, 0, -1), &hit) && hit.distance < 0.5f;
-    if (!near) near = mesh->IntersectNearest(shot.position, plat::Vec3(1, 0, 1), &hit) && hit.distance < 0.5f;
+    bool near = mesh->IntersectNearest(shot.position, plat::Vec3(-1, 0, -1), &hit, 0.5f) && hit.distance < 0.5f;
+    if (!near)
+      near = mesh->IntersectNearest(shot.position, plat::Vec3(1, 0, 1), &hit, 0.5f) && hit.distance < 0.5f;
     if (!near) {
       ++i;
       continue;
