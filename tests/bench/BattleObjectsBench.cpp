@@ -1,5 +1,5 @@
-// Battle objects on the generated GameData, without a device: 100 shots moved, culled and
-// tested against the Arena3 stage and nine tank boxes per update; the two diagonal stage
+// Battle objects on the generated GameData, without a device (times per iteration in microseconds):
+// 100 shots moved, culled and tested against the Arena3 stage and nine tank boxes per update; the two diagonal stage
 // probes of 100 shots through the ray index and by a plain scan of every face; and the
 // allocations per update of ten tanks in steady play (counted by operator new below).
 #include <benchmark/benchmark.h>
@@ -110,8 +110,6 @@ void BM_Shots100PerUpdate(benchmark::State& state) {
   }
   benchmark::DoNotOptimize(hits);
   state.counters["faces"] = double(mesh->FaceCount());
-  state.counters["us_per_update"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Shots100PerUpdate)->Unit(benchmark::kMicrosecond);
 
@@ -138,8 +136,6 @@ void ShotRays(benchmark::State& state, RayMode mode) {
       }
   }
   benchmark::DoNotOptimize(near);
-  state.counters["us_per_100_shots"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_ShotStageRaysBvh(benchmark::State& state) { ShotRays(state, RayMode::Bvh); }
 void BM_ShotStageRaysBvhWithinHalf(benchmark::State& state) { ShotRays(state, RayMode::BvhWithinHalf); }
@@ -237,8 +233,6 @@ void BM_TenTanksSteadyUpdate(benchmark::State& state) {
   state.counters["shots_at_end"] = double(shots);
   state.counters["locks_per_update"] = double(locksTaken) / double(state.iterations());
   state.counters["player_volleys"] = double(shotsFired);
-  state.counters["us_per_update"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TenTanksSteadyUpdate)->Unit(benchmark::kMicrosecond);
 
