@@ -21,19 +21,7 @@ class BattlePixelTest : public DeviceTest {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(TP_BINARY_DIR);  // the generated GameData is there
     plat::GfxDevice& d = *device_;
-    d.SetRenderState(plat::RenderState::CullMode, plat::kCullCCW);
-    d.SetRenderState(plat::RenderState::Lighting, 1);
-    d.SetRenderState(plat::RenderState::ZEnable, 1);
-    d.SetRenderState(plat::RenderState::ZWriteEnable, 1);
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
+    ApplyModelStates();
     plat::Light light;
     light.diffuse = {1, 1, 1, 0};
     light.ambient = {0.4f, 0.4f, 0.4f, 0};

@@ -1,7 +1,8 @@
-// Battle objects on the generated GameData, without a device (times per iteration in microseconds):
-// 100 shots moved, culled and tested against the Arena3 stage and nine tank boxes per update; the two diagonal stage
-// probes of 100 shots through the ray index and by a plain scan of every face; and the
-// allocations per update of ten tanks in steady play (counted by operator new below).
+// Battle objects on the generated GameData, without a device (times per iteration in
+// microseconds): 100 shots moved, culled and tested against the Arena3 stage and nine tank
+// boxes per update; the two diagonal stage probes of 100 shots through the ray index and by
+// a plain scan of every face; and the allocations per update of ten tanks in steady play
+// (counted by operator new below).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
