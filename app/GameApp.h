@@ -3,6 +3,7 @@
 // current scene's method of the same hook.
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,22 +122,26 @@ class CGameApp : public CD3D8Application {
   TP_SCENE_METHODS(Ending)
 #undef TP_SCENE_METHODS
 
-  // ---- Shared scene objects ----
-  std::vector<CTextFont*> sceneFonts;
-  CScreenQuad* overlayQuad = nullptr;
+  // The game object owns every object behind its fields: a null field means the object is
+  // absent. What a failed start-up or scene set-up leaves behind goes with the game object.
+
+  // ---- Shared scene objects: made by every InitDeviceObjects, freed by every DeleteDeviceObjects ----
+  std::vector<std::unique_ptr<CTextFont>> sceneFonts;
+  std::unique_ptr<CScreenQuad> overlayQuad;
   int money = 0;
-  CNumberDisplay* numberDisplay = nullptr;
-  CScreenQuad* mouseCursor = nullptr;
+  std::unique_ptr<CNumberDisplay> numberDisplay;
+  // ---- Services: made by OneTimeInit, freed by OneTimeCleanup (the message box is g_msgBox) ----
+  std::unique_ptr<CScreenQuad> mouseCursor;
   int actionState[kActionStateCount] = {};
 
   // ---- Game data ----
   // Word-file reader and writer of the game, enciphered (made by OneTimeInit).
-  CDataFile* dataFile = nullptr;
-  CInput* input = nullptr;
-  CSoundManager* soundManager = nullptr;
-  CMidiPlayer* midiPlayer = nullptr;
+  std::unique_ptr<CDataFile> dataFile;
+  std::unique_ptr<CInput> input;
+  std::unique_ptr<CSoundManager> soundManager;
+  std::unique_ptr<CMidiPlayer> midiPlayer;
   // Draws the key configuration screen for the input object.
-  CKeyConfigDrawer* keyConfigDrawer = nullptr;
+  std::unique_ptr<CKeyConfigDrawer> keyConfigDrawer;
   // The parts master by kind: the by-price maps and the by-name index of the same parts.
   PartsByPrice masterByPrice[kPartKindCount];
   PartsByName masterByName[kPartKindCount];
@@ -155,11 +160,6 @@ class CGameApp : public CD3D8Application {
   std::string comboMasterPath = "GameData\\Data\\CombinationPartsMaster.Dat";
   std::string charaTextureMasterPath = "GameData\\Data\\MsgBoxCharaTexMaster.Dat";
   std::string mapItemMasterPath = "GameData\\Data\\MapItemDataMaster.Dat";
-  // The places of the town map by tab stop.
-  std::map<int, MapItemRecord> mapItems;
-  // Set by the stage reader for the battle.
-  int stageClearedBefore = 0;
-  int openingStorySeen = 0;
 
   // Readers return 1 when read and 0 when the file cannot be read (LoadStageFile also
   // E_FAIL for a missing part combination); WriteSaveFile returns 1, or 0 when the file
@@ -172,15 +172,44 @@ class CGameApp : public CD3D8Application {
   int LoadMapItemMaster();
   int LoadCharaTextureMaster();
 
-  // ---- Scene objects ----
-  CCamera* sceneCamera = nullptr;
-  // The menus of the current scene (the title's is element 0); the scene owns them.
-  std::vector<CTableMenu*> sceneMenus;
-  // The title.
-  CScreenQuad* titlePicture = nullptr;
-  CTextFont* titlePrompt = nullptr;
-  // The turning player model of the prologue and the ending.
-  CModel* storyModel = nullptr;
+  // ---- Scene objects: one section per scene ----
+  // A scene makes its objects in its InitDeviceObjects hook and resets them in its
+  // DeleteDeviceObjects hook; whatever a scene leaves is freed with the game object.
+
+  // -- Shared by several scenes --
+  // The camera of the town map, the garage, the shops, the prologue and the ending.
+  std::unique_ptr<CCamera> sceneCamera;
+  // The table menus of the title and the save menu (each scene's menu is element 0); every
+  // set-up empties the list.
+  std::vector<std::unique_ptr<CTableMenu>> sceneMenus;
+
+  // -- Title (scenes/TitleScene.cpp) --
+  std::unique_ptr<CScreenQuad> titlePicture;
+  std::unique_ptr<CTextFont> titlePrompt;
+
+  // -- Town map (scenes/TownMapScene.cpp) --
+  // Its window menu (townWindows) and its map model (stageModel, which the battle uses for
+  // its stage model) go here.
+  // The places of the town map by tab stop, read at every entry.
+  std::map<int, MapItemRecord> mapItems;
+
+  // -- Battle (battle/BattleScene.cpp) --
+  // The tank list, the sky board, the head-up displays and gauges, the coins, timeLeft and
+  // battleMoney go here (the stage model is stageModel, in the town map's section).
+  // Set by the stage reader for the battle.
+  int stageClearedBefore = 0;
+  int openingStorySeen = 0;
+
+  // -- Save menu (scenes/SaveMenuScene.cpp) --
+  // Its table menu is sceneMenus[0]; it has no other objects.
+
+  // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
+  // The shared drawing objects (buttonSprite, partModel, tankModel), the button maps and the
+  // model views with their selections go here.
+
+  // -- Prologue and ending (scenes/StoryScene.cpp) --
+  // The turning player model.
+  std::unique_ptr<CModel> storyModel;
 
   // ---- Scene machine ----
   int sceneId = SceneId::Title;

@@ -13,9 +13,9 @@ constexpr float kKeyGate = 0.1f;
 }  // namespace
 
 int CGameApp::PrologueInitDeviceObjects() {
-  storyModel = new CModel();
+  storyModel = std::make_unique<CModel>();
   storyModel->InitDeviceObjects();
-  sceneCamera = new CCamera();
+  sceneCamera = std::make_unique<CCamera>();
   sceneCamera->InitDeviceObjects(device);
   return 0;
 }
@@ -100,9 +100,7 @@ int CGameApp::PrologueInvalidateDeviceObjects() {
 }
 
 int CGameApp::PrologueDeleteDeviceObjects() {
-  delete storyModel;
-  storyModel = nullptr;
-  delete sceneCamera;
-  sceneCamera = nullptr;
+  storyModel.reset();
+  sceneCamera.reset();
   return 0;
 }

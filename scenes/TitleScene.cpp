@@ -1,5 +1,6 @@
 // The title: the picture fades in, the prompt blinks until decide, then the table menu offers
 // loading a save slot, a new game (through the prologue) and the key configuration.
+#include <memory>
 #include <string>
 
 #include "app/GameApp.h"
@@ -36,11 +37,11 @@ std::string TitleSlotRowText(int slot, const GameRecord& record) {
 }
 
 int CGameApp::TitleInitDeviceObjects() {
-  titlePicture = new CScreenQuad();
+  titlePicture = std::make_unique<CScreenQuad>();
   titlePicture->Init();
-  titlePrompt = new CTextFont("Script", 24, TextStyle::Bold);
+  titlePrompt = std::make_unique<CTextFont>("Script", 24, TextStyle::Bold);
   titlePrompt->OneTimeInit();
-  sceneMenus.push_back(new CTableMenu());
+  sceneMenus.push_back(std::make_unique<CTableMenu>());
   sceneMenus[0]->InitDeviceObjects();
   return 0;
 }
@@ -54,7 +55,7 @@ int CGameApp::TitleRestoreDeviceObjects() {
 }
 
 int CGameApp::TitleStartScene() {
-  CTableMenu* menu = sceneMenus[0];
+  CTableMenu* menu = sceneMenus[0].get();
   titlePicture->Place(90, 100, 0.9f, 630, 100, 0, 0, 0);
   titlePrompt->SetPosition(320, 480);
   titlePrompt->SetColor(255, 255, 255, 0);
@@ -88,7 +89,7 @@ int CGameApp::TitleStartScene() {
 }
 
 int CGameApp::TitleFade(int target, int up, int step) {
-  CTableMenu* menu = sceneMenus[0];
+  CTableMenu* menu = sceneMenus[0].get();
   const int current = titlePicture->GetAlpha();
   if (!up) step = -step;
   if ((up && target <= current) || (!up && target >= current)) {
@@ -109,7 +110,7 @@ int CGameApp::TitleFade(int target, int up, int step) {
 }
 
 int CGameApp::TitleUpdateFrame() {
-  CTableMenu* menu = sceneMenus[0];
+  CTableMenu* menu = sceneMenus[0].get();
   switch (sceneStep) {
     case kFadeIn:
       if (TitleFade(255, 1, 5) == 0) sceneStep = kPrompt;
@@ -204,11 +205,8 @@ int CGameApp::TitleInvalidateDeviceObjects() {
 }
 
 int CGameApp::TitleDeleteDeviceObjects() {
-  for (CTableMenu* menu : sceneMenus) delete menu;
   sceneMenus.clear();
-  delete titlePrompt;
-  titlePrompt = nullptr;
-  delete titlePicture;
-  titlePicture = nullptr;
+  titlePrompt.reset();
+  titlePicture.reset();
   return 0;
 }

@@ -46,13 +46,12 @@ TEST(VolumeFade, StepsUntilTheTargetThenSetsItExactly) {
   };
   for (const Case& c : cases) {
     CGameApp app;
-    CSoundManager sound;
-    app.soundManager = &sound;
+    app.soundManager = std::make_unique<CSoundManager>();
+    CSoundManager& sound = *app.soundManager;
     sound.SetVolume(c.from);
     int ones = 0;
     while (app.StepVolumeFade(c.target, c.up, c.step) == 1) ASSERT_LE(++ones, 1000);
     EXPECT_EQ(ones, c.ones) << c.from << " -> " << c.target;
     EXPECT_EQ(sound.GetVolume(), c.target);
-    app.soundManager = nullptr;
   }
 }
