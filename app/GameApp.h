@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/D3D8Application.h"
+#include "app/SceneRoles.h"
 #include "data/DataFile.h"
 #include "data/GameRecord.h"
 #include "engine/Input.h"
@@ -35,36 +36,12 @@ enum SceneId : int {
   Ending = 8,
 };
 
-// Steps of the prologue and the ending (CGameApp::sceneStep).
-namespace StoryStep {
-enum : int {
-  Start = 0,    // timers 0 and 1 started
-  FadeIn = 1,   // model and message box fade in
-  Script = 2,   // the message box runs; decide advances the script until it ends
-  FadeOut = 3,  // model and message box fade out
-  Leave = 4,    // ending only: the change to the town map
-};
-}
-
-// Entries of CGameApp::actionState that the scenes read.
-namespace ActionIndex {
-enum : int {
-  TurnLeft = 3,
-  TurnRight = 4,
-  Forward = 5,
-  Back = 6,
-  Decide = 7,
-  Cancel = 8,
-  Homing = 9,
-  KeyConfig = 10,
-};
-}
-
 // The text of the title's row for save slot `slot` (1-3) holding a valid record.
 std::string TitleSlotRowText(int slot, const GameRecord& record);
 
 constexpr int kActionStateCount = 255;
 constexpr int kSceneTimerCount = 10;
+constexpr int kSceneScratchCount = 10;
 constexpr int kSceneFontCount = 10;
 constexpr int kMoneyLimit = 1000000;
 
@@ -214,6 +191,6 @@ class CGameApp : public CD3D8Application {
   // ---- Scene machine ----
   int sceneId = SceneId::Title;
   int sceneStep = 0;
-  int sceneScratch[10] = {};
+  int sceneScratch[kSceneScratchCount] = {};
   CTimer sceneTimers[kSceneTimerCount];
 };

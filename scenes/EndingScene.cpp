@@ -8,10 +8,6 @@
 #include "platform/Math.h"
 #include "script/MsgBox.h"
 
-namespace {
-constexpr float kKeyGate = 0.1f;
-}  // namespace
-
 int CGameApp::EndingInitDeviceObjects() {
   storyModel = std::make_unique<CModel>();
   storyModel->InitDeviceObjects();
@@ -46,8 +42,8 @@ int CGameApp::EndingUpdateFrame() {
   storyModel->AddRotation(plat::Vec3(0, 1, 0));
   switch (sceneStep) {
     case StoryStep::Start:
-      sceneTimers[0].Start();
-      sceneTimers[1].Start();
+      sceneTimers[SceneTimer::Tick].Start();
+      sceneTimers[SceneTimer::KeyGate].Start();
       sceneStep = StoryStep::FadeIn;
       break;
     case StoryStep::FadeIn:
@@ -55,11 +51,11 @@ int CGameApp::EndingUpdateFrame() {
       break;
     case StoryStep::Script:
       if (g_msgBox) g_msgBox->UpdateFrame();
-      if (sceneTimers[1].GetElapsed() >= kKeyGate) {
+      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() >= kKeyGateSeconds) {
         // Decide stays set: a held key advances the script at every pass.
         if (actionState[ActionIndex::Decide] && (!g_msgBox || g_msgBox->Advance() < 0))
           sceneStep = StoryStep::FadeOut;
-        sceneTimers[1].Start();
+        sceneTimers[SceneTimer::KeyGate].Start();
       }
       break;
     case StoryStep::FadeOut:

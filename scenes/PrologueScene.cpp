@@ -7,11 +7,6 @@
 #include "platform/Math.h"
 #include "script/MsgBox.h"
 
-namespace {
-constexpr float kFadeTick = 0.03f;
-constexpr float kKeyGate = 0.1f;
-}  // namespace
-
 int CGameApp::PrologueInitDeviceObjects() {
   storyModel = std::make_unique<CModel>();
   storyModel->InitDeviceObjects();
@@ -47,11 +42,11 @@ int CGameApp::PrologueFade(int target, int up, int step) {
     if (g_msgBox) g_msgBox->SetAlphaAll(target);
     return 0;
   }
-  if (sceneTimers[7].GetElapsed() >= kFadeTick) {
+  if (sceneTimers[SceneTimer::Fade].GetElapsed() >= kFadeTickSeconds) {
     const int delta = up ? step : -step;
     storyModel->AddAlpha(delta);
     if (g_msgBox) g_msgBox->AddAlphaAll(delta);
-    sceneTimers[7].Reset();
+    sceneTimers[SceneTimer::Fade].Reset();
   }
   return 1;
 }
@@ -62,8 +57,8 @@ int CGameApp::PrologueUpdateFrame() {
   storyModel->AddRotation(plat::Vec3(0, 1, 0));
   switch (sceneStep) {
     case StoryStep::Start:
-      sceneTimers[0].Start();
-      sceneTimers[1].Start();
+      sceneTimers[SceneTimer::Tick].Start();
+      sceneTimers[SceneTimer::KeyGate].Start();
       sceneStep = StoryStep::FadeIn;
       break;
     case StoryStep::FadeIn:
@@ -71,11 +66,11 @@ int CGameApp::PrologueUpdateFrame() {
       break;
     case StoryStep::Script:
       if (g_msgBox) g_msgBox->UpdateFrame();
-      if (sceneTimers[1].GetElapsed() >= kKeyGate) {
+      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() >= kKeyGateSeconds) {
         // Decide stays set: a held key advances the script at every pass.
         if (actionState[ActionIndex::Decide] && (!g_msgBox || g_msgBox->Advance() < 0))
           sceneStep = StoryStep::FadeOut;
-        sceneTimers[1].Start();
+        sceneTimers[SceneTimer::KeyGate].Start();
       }
       break;
     case StoryStep::FadeOut:

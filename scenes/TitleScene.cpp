@@ -11,20 +11,8 @@
 #include "engine/TexturedObject.h"
 
 namespace {
-
-// Steps of the title (CGameApp::sceneStep).
-enum TitleStep : int {
-  kFadeIn = 0,
-  kPrompt = 1,
-  kMenu = 2,
-  kToTownMap = 3,
-  kToPrologue = 4,
-};
-
-constexpr float kFadeTick = 0.03f;
-constexpr float kBlinkTick = 0.03f;
-constexpr float kKeyGate = 0.1f;
-
+// The prompt's blink and the menu cursor's tick.
+constexpr float kBlinkTickSeconds = 0.03f;
 }  // namespace
 
 // The text of save-slot row `slot` for a valid record: "DataN:" and the save time's text,
@@ -99,12 +87,12 @@ int CGameApp::TitleFade(int target, int up, int step) {
     CTableMenu::SetSharedAlpha(target);
     return 0;
   }
-  if (sceneTimers[7].GetElapsed() >= kFadeTick) {
+  if (sceneTimers[SceneTimer::Fade].GetElapsed() >= kFadeTickSeconds) {
     titlePicture->AddAlpha(step);
     titlePrompt->AddAlpha(step);
     menu->AddAlpha(step);
     CTableMenu::AddSharedAlpha(step);
-    sceneTimers[7].Reset();
+    sceneTimers[SceneTimer::Fade].Reset();
   }
   return 1;
 }
@@ -112,17 +100,17 @@ int CGameApp::TitleFade(int target, int up, int step) {
 int CGameApp::TitleUpdateFrame() {
   CTableMenu* menu = sceneMenus[0].get();
   switch (sceneStep) {
-    case kFadeIn:
-      if (TitleFade(255, 1, 5) == 0) sceneStep = kPrompt;
+    case TitleStep::FadeIn:
+      if (TitleFade(255, 1, 5) == 0) sceneStep = TitleStep::Prompt;
       break;
 
-    case kPrompt:
-      if (sceneTimers[0].GetElapsed() >= kBlinkTick) {
-        if (sceneScratch[0] == 0) titlePrompt->SubAlpha(10);
+    case TitleStep::Prompt:
+      if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kBlinkTickSeconds) {
+        if (sceneScratch[SceneScratch::TitleBlinkRising] == 0) titlePrompt->SubAlpha(10);
         else titlePrompt->AddAlpha(10);
-        if (titlePrompt->GetAlpha() == 255) sceneScratch[0] = 0;
-        if (titlePrompt->GetAlpha() == 5) sceneScratch[0] = 1;
-        sceneTimers[0].Reset();
+        if (titlePrompt->GetAlpha() == 255) sceneScratch[SceneScratch::TitleBlinkRising] = 0;
+        if (titlePrompt->GetAlpha() == 5) sceneScratch[SceneScratch::TitleBlinkRising] = 1;
+        sceneTimers[SceneTimer::Tick].Reset();
       }
       // Decide stays set: a held key goes on acting in the menu.
       if (actionState[ActionIndex::Decide]) {
@@ -130,23 +118,23 @@ int CGameApp::TitleUpdateFrame() {
         titlePicture->SetAlpha(255);
         menu->SetAlpha(255);
         CTableMenu::SetSharedAlpha(255);
-        sceneTimers[1].Reset();
-        sceneStep = kMenu;
+        sceneTimers[SceneTimer::KeyGate].Reset();
+        sceneStep = TitleStep::Menu;
       }
       break;
 
-    case kMenu:
-      if (sceneTimers[0].GetElapsed() >= kBlinkTick) {
+    case TitleStep::Menu:
+      if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kBlinkTickSeconds) {
         menu->UpdateFrame();
-        sceneTimers[0].Reset();
+        sceneTimers[SceneTimer::Tick].Reset();
       }
-      if (sceneTimers[1].GetElapsed() < kKeyGate) break;
+      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() < kKeyGateSeconds) break;
       if (actionState[ActionIndex::Decide]) {
         if (menu->GetSelection() == "Table1：最初から始める") {
           liveRecord = slotRecords[0];
           SetMoney(liveRecord.money);
           menu->SetAlpha(255);
-          sceneStep = kToPrologue;
+          sceneStep = TitleStep::ToPrologue;
         }
         if (menu->GetSelection() == "Table1：キーコンフィグ") {
           // The one entry cleared here: the screen opens once per press.
@@ -161,7 +149,7 @@ int CGameApp::TitleUpdateFrame() {
           }
           menu->SetAlpha(255);
           CTableMenu::SetSharedAlpha(255);
-          sceneStep = kToTownMap;
+          sceneStep = TitleStep::ToTownMap;
           return 0;
         }
         menu->Decide();
@@ -169,14 +157,14 @@ int CGameApp::TitleUpdateFrame() {
       if (actionState[ActionIndex::Cancel]) menu->Back();
       if (actionState[ActionIndex::Forward]) menu->CursorUp();
       if (actionState[ActionIndex::Back]) menu->CursorDown();
-      sceneTimers[1].Reset();
+      sceneTimers[SceneTimer::KeyGate].Reset();
       break;
 
-    case kToTownMap:
+    case TitleStep::ToTownMap:
       if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::TownMap);
       break;
 
-    case kToPrologue:
+    case TitleStep::ToPrologue:
       if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::Prologue);
       break;
 
@@ -188,11 +176,11 @@ int CGameApp::TitleUpdateFrame() {
 
 int CGameApp::TitleRenderScene() {
   if (titlePicture) titlePicture->Render();
-  if (sceneStep == kPrompt && titlePrompt) {
+  if (sceneStep == TitleStep::Prompt && titlePrompt) {
     titlePrompt->SetText("Push Spase Key!!");
     titlePrompt->Draw(nullptr);
   }
-  if (sceneStep >= kMenu && sceneStep <= kToPrologue && !sceneMenus.empty()) sceneMenus[0]->Render();
+  if (sceneStep >= TitleStep::Menu && sceneStep <= TitleStep::ToPrologue && !sceneMenus.empty()) sceneMenus[0]->Render();
   return 0;
 }
 

@@ -1,6 +1,5 @@
 // The script interpreter: one step runs command words until a page is set, a menu opens, a
 // fade starts, another script starts, or the script ends.
-#include "app/GameApp.h"
 #include "app/Result.h"
 #include "data/DataFile.h"
 #include "engine/Input.h"
