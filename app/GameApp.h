@@ -23,6 +23,7 @@ class CMidiPlayer;
 class CKeyConfigDrawer;
 class CTableMenu;
 class CModel;
+struct StorySceneSetup;
 
 enum SceneId : int {
   Title = 0,
@@ -75,10 +76,20 @@ class CGameApp : public CD3D8Application {
   // Moves the overlay image (the slide's one effect).
   void SetOverlayPosition(const float position[3]);
 
-  // The fades of the title and the story scenes: 1 while fading, 0 once the target is set.
+  // The scenes' fades (app/SceneFade.h): 1 while fading, 0 once the target is set.
   int TitleFade(int target, int up, int step);
   int PrologueFade(int target, int up, int step);
   int EndingFade(int target, int up, int step);
+
+  // The story scene that the prologue and the ending are (scenes/StoryScene.h).
+  int StoryInitDeviceObjects();
+  int StoryRestoreDeviceObjects();
+  int StoryStartScene(const StorySceneSetup& story);
+  int StoryUpdateFrame(const StorySceneSetup& story);
+  int StoryRenderScene(const StorySceneSetup& story);
+  int StoryInvalidateDeviceObjects();
+  int StoryDeleteDeviceObjects();
+  int StoryFade(int target, int up, int step);
 
 #define TP_SCENE_METHODS(Scene)      \
   int Scene##InitDeviceObjects();    \

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/SceneFade.h"
 #include "data/SaveTime.h"
 #include "engine/MidiPlayer.h"
 #include "engine/TableMenu.h"
@@ -76,25 +77,16 @@ int CGameApp::TitleStartScene() {
   return 0;
 }
 
+// The fade of the picture, the prompt, the menu cursor and the menus' shared frame and text,
+// on the picture's alpha.
 int CGameApp::TitleFade(int target, int up, int step) {
-  CTableMenu* menu = sceneMenus[0].get();
-  const int current = titlePicture->GetAlpha();
-  if (!up) step = -step;
-  if ((up && target <= current) || (!up && target >= current)) {
-    titlePicture->SetAlpha(target);
-    titlePrompt->SetAlpha(target);
-    menu->SetAlpha(target);
-    CTableMenu::SetSharedAlpha(target);
-    return 0;
-  }
-  if (sceneTimers[SceneTimer::Fade].GetElapsed() >= kFadeTickSeconds) {
-    titlePicture->AddAlpha(step);
-    titlePrompt->AddAlpha(step);
-    menu->AddAlpha(step);
-    CTableMenu::AddSharedAlpha(step);
-    sceneTimers[SceneTimer::Fade].Reset();
-  }
-  return 1;
+  return StepFade(sceneTimers[SceneTimer::Fade], titlePicture->GetAlpha(), target, up, step,
+                  [&](const FadeMove& move) {
+                    move(titlePicture);
+                    move(titlePrompt);
+                    move(sceneMenus[0]);
+                    move.Apply(CTableMenu::SetSharedAlpha, CTableMenu::AddSharedAlpha);
+                  });
 }
 
 int CGameApp::TitleUpdateFrame() {
