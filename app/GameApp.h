@@ -75,6 +75,12 @@ class CGameApp : public CD3D8Application {
   const plat::Viewport* GetViewport() const { return &viewport; }
   // Moves the overlay image (the slide's one effect).
   void SetOverlayPosition(const float position[3]);
+  // The overlay slide's progress: one slide at a time in the whole game. Phase 0: ready to
+  // start; 1: sliding; 2: arrived (the next call ends the slide).
+  float slideCurrent[3] = {};
+  float slideTarget[3] = {};
+  float slideDelta[3] = {};
+  int slidePhase = 0;
 
   // The scenes' fades (app/SceneFade.h): 1 while fading, 0 once the target is set.
   int TitleFade(int target, int up, int step);

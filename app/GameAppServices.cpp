@@ -10,10 +10,6 @@ void CGameApp::AddMoney(int amount) {
 }
 
 int CGameApp::SlideOverlay(const float start[3], const float target[3], float factor) {
-  static float slideCurrent[3] = {0, 0, 0};
-  static float slideTarget[3] = {0, 0, 0};
-  static float slideDelta[3] = {0, 0, 0};
-  static int slidePhase = 0;
   switch (slidePhase) {
     case 0:
       SetOverlayPosition(start);
