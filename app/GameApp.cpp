@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "app/Result.h"
 #include "engine/Camera.h"
 #include "engine/ExplosionEffect.h"
 #include "engine/KeyConfigDrawer.h"
@@ -14,6 +13,7 @@
 #include "engine/SoundManager.h"
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {

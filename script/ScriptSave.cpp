@@ -2,10 +2,10 @@
 // and the menu of the three save slots.
 #include <memory>
 
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "data/NumberWord.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {

@@ -9,10 +9,10 @@
 
 #include "app/D3D8Application.h"
 #include "app/GameApp.h"
-#include "app/Result.h"
 #include "engine/TexturedObject.h"
 #include "engine/Timer.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
 #include "platform/Window.h"
 #include "script/MsgBox.h"
 

@@ -1,11 +1,11 @@
 // The game object's readers and writer of the data files.
 #include "app/GameApp.h"
-#include "app/Result.h"
 #include "data/MapItemMaster.h"
 #include "data/PartsMaster.h"
 #include "data/SaveFile.h"
 #include "data/StageFile.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 int CGameApp::LoadPartsMaster() {
