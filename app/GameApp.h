@@ -119,17 +119,21 @@ class CGameApp : public CD3D8Application {
   // The game object owns every object behind its fields: a null field means the object is
   // absent. What a failed start-up or scene set-up leaves behind goes with the game object.
 
-  // ---- Shared scene objects: made by every InitDeviceObjects, freed by every DeleteDeviceObjects ----
+  // ---- Objects of every scene: made by every InitDeviceObjects, freed by every DeleteDeviceObjects ----
+  // Ten fonts ("ＭＳ ゴシック" 16, bold), the overlay image and the money display.
   std::vector<std::unique_ptr<CTextFont>> sceneFonts;
   std::unique_ptr<CScreenQuad> overlayQuad;
+  // The player's money (SetMoney, AddMoney); it outlives every scene.
   int money = 0;
   std::unique_ptr<CNumberDisplay> numberDisplay;
-  // ---- Services: made by OneTimeInit, freed by OneTimeCleanup (the message box is g_msgBox) ----
+  // The mouse cursor: made by OneTimeInit, placed again by every InitDeviceObjects.
   std::unique_ptr<CScreenQuad> mouseCursor;
+  // The controls by ActionIndex, polled at every update; zeroed by every scene set-up.
   int actionState[kActionStateCount] = {};
 
-  // ---- Game data ----
-  // Word-file reader and writer of the game, enciphered (made by OneTimeInit).
+  // ---- Services and game data: made by OneTimeInit, freed by OneTimeCleanup ----
+  // (The message box is g_msgBox, made and freed with them.)
+  // Word-file reader and writer of the game, enciphered.
   std::unique_ptr<CDataFile> dataFile;
   std::unique_ptr<CInput> input;
   std::unique_ptr<CSoundManager> soundManager;
@@ -198,8 +202,11 @@ class CGameApp : public CD3D8Application {
   // Its table menu is sceneMenus[0]; it has no other objects.
 
   // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
-  // The shared drawing objects (buttonSprite, partModel, tankModel), the button maps and the
-  // model views with their selections go here.
+  // The button sprite, the part model, the left and right button maps and the part views,
+  // each with its selection, go here.
+
+  // -- Garage only (scenes/GarageScene.cpp) --
+  // The tank model, the tank views and the sortie view, with their selections, go here.
 
   // -- Prologue and ending (scenes/StoryScene.cpp) --
   // The turning player model.
