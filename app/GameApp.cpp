@@ -13,6 +13,7 @@
 #include "engine/SoundManager.h"
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
+#include "engine/WindowMenu.h"
 #include "platform/Result.h"
 #include "script/MsgBox.h"
 

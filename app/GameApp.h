@@ -13,6 +13,8 @@
 #include "data/GameRecord.h"
 #include "engine/Input.h"
 #include "engine/Timer.h"
+#include "scenes/ButtonRecord.h"
+#include "scenes/ViewEntry.h"
 
 class CTextFont;
 class CScreenQuad;
@@ -23,6 +25,7 @@ class CMidiPlayer;
 class CKeyConfigDrawer;
 class CTableMenu;
 class CModel;
+class CWindowMenu;
 struct StorySceneSetup;
 
 enum SceneId : int {
@@ -70,6 +73,9 @@ class CGameApp : public CD3D8Application {
   void SetMoney(int amount) { money = amount; }
   int GetMoney() const { return money; }
   void AddMoney(int amount);
+  // Makes the live record's first unit with the sortie flag (in pilot-name order) its sortie
+  // unit; E_FAIL, and the sortie unit left as it was, when no unit has the flag.
+  int SelectSortieUnit();
   int SlideOverlay(const float start[3], const float target[3], float factor);
   int StepVolumeFade(int target, int up, int step);
   const plat::Viewport* GetViewport() const { return &viewport; }
@@ -186,8 +192,10 @@ class CGameApp : public CD3D8Application {
   std::unique_ptr<CTextFont> titlePrompt;
 
   // -- Town map (scenes/TownMapScene.cpp) --
-  // Its window menu (townWindows) and its map model (stageModel, which the battle uses for
-  // its stage model) go here.
+  // The place windows of the town map.
+  std::unique_ptr<CWindowMenu> townWindows;
+  // The battle's stage; the town map keeps its map model here.
+  std::unique_ptr<CModel> stageModel;
   // The places of the town map by tab stop, read at every entry.
   std::map<int, MapItemRecord> mapItems;
 
@@ -202,11 +210,27 @@ class CGameApp : public CD3D8Application {
   // Its table menu is sceneMenus[0]; it has no other objects.
 
   // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
-  // The button sprite, the part model, the left and right button maps and the part views,
-  // each with its selection, go here.
+  // The maps are filled by the scenes and emptied by their DeleteDeviceObjects; a selection
+  // is none (nullopt) until the scene sets it.
+  // Loads and draws every part view in turn.
+  std::unique_ptr<CModel> partModel;
+  PartViewMap partViews;
+  PartViewSelection selectedPartView;
+  // Every button of the garage and the shops is drawn with this one sprite.
+  std::unique_ptr<CScreenQuad> buttonSprite;
+  ButtonMap leftButtons;
+  ButtonSelection selectedLeftButton;
+  ButtonMap rightButtons;
+  ButtonSelection selectedRightButton;
 
   // -- Garage only (scenes/GarageScene.cpp) --
-  // The tank model, the tank views and the sortie view, with their selections, go here.
+  // The allied tanks and the sortie pilot's tank.
+  TankViewMap tankViews;
+  TankViewSelection selectedTankView;
+  TankViewMap sortieView;
+  TankViewSelection shownSortieView;
+  // Loads and draws every tank view in turn.
+  std::unique_ptr<CModel> tankModel;
 
   // -- Prologue and ending (scenes/StoryScene.cpp) --
   // The turning player model.

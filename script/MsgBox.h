@@ -200,6 +200,8 @@ class CMsgBox {
   int StartFade(bool fadeIn);
   int ShowAlias(CScreenQuad* image);
   void SetTextWordPage();
+  // A script that could not be started: no words, not running, nothing typing or shown.
+  void EndWithoutScript();
   std::string Resolve(const std::string& word) const;
 };
 

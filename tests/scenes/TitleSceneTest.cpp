@@ -68,13 +68,16 @@ TEST(TitleRows, SaveTimeTextIsCutAfterItsLastDigitAndStaysBounded) {
   sep.tm_hour = 14, sep.tm_min = 5, sep.tm_sec = 31;
   std::tm eight = sep;
   eight.tm_year = 108;  // the cut keeps the 8 of the year
+  std::tm second = sep;
+  second.tm_mday = 2;  // the day in two digits
   std::tm wild{};
   wild.tm_wday = 9, wild.tm_mon = -1, wild.tm_mday = 1000, wild.tm_hour = -5;
   wild.tm_year = INT_MAX;
   const Case cases[] = {
       {sep, "Data1:Tue Sep 10 14:05:31 2002"},
       {eight, "Data1:Tue Sep 10 14:05:31 2008"},
-      {wild, "Data1:??? ???1000 -05:00:00 2147485547"},
+      {second, "Data1:Tue Sep 02 14:05:31 2002"},
+      {wild, "Data1:??? ??? 1000 -05:00:00 2147485547"},
   };
   for (const Case& c : cases) {
     GameRecord record;

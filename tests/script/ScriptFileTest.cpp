@@ -52,6 +52,19 @@ TEST_F(ScriptFiles, StartScriptFile) {
   EXPECT_EQ(box_->StepScript(), E_FAIL);
 }
 
+TEST_F(ScriptFiles, MissingScriptEndsTheTypingOfTheOneBefore) {
+  // The scene before left its page half typed; the next scene's script is missing.
+  Script("Story\\A.Dat", "長い頁の途中で場面が変わる .");
+  ASSERT_EQ(box_->StartScriptFile("Story\\A.Dat"), 0);
+  box_->UpdateFrame();
+  ASSERT_EQ(box_->revealing, 1);
+  EXPECT_EQ(box_->StartScriptFile("Story\\Missing.Dat"), E_FAIL);
+  EXPECT_EQ(box_->revealing, 0);
+  box_->UpdateFrame();
+  // Decide ends the missing script instead of waiting for a page that is never typed.
+  EXPECT_EQ(box_->Advance(), E_FAIL);
+}
+
 TEST_F(ScriptFiles, GotoWithPlainAndVariableTargets) {
   Script("B.Dat", "Bの頁 .");
   Script("Sub\\C.Dat", "Cの頁 .");
