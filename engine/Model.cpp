@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/Result.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 namespace {
 const char kNothing[] = "Nothing";

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/Result.h"
 #include "platform/AudioMixer.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 namespace {
 constexpr int kMasterMin = -10000, kMasterMax = 1000;

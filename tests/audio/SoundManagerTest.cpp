@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Result.h"
 #include "platform/AudioMixer.h"
+#include "platform/Result.h"
 #include "tests/audio/AudioTestUtil.h"
 
 using namespace audiotest;
