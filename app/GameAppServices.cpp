@@ -1,9 +1,9 @@
 // Small services the scenes share: money, the sortie unit, the overlay slide, the volume fade.
 #include "app/GameApp.h"
-#include "app/Result.h"
 #include "engine/SoundManager.h"
 #include "engine/TexturedObject.h"
 #include "platform/Math.h"
+#include "platform/Result.h"
 
 void CGameApp::AddMoney(int amount) {
   // The whole amount is refused when it would pass the limit; spending is never refused,
@@ -24,10 +24,6 @@ int CGameApp::SelectSortieUnit() {
 }
 
 int CGameApp::SlideOverlay(const float start[3], const float target[3], float factor) {
-  static float slideCurrent[3] = {0, 0, 0};
-  static float slideTarget[3] = {0, 0, 0};
-  static float slideDelta[3] = {0, 0, 0};
-  static int slidePhase = 0;
   switch (slidePhase) {
     case 0:
       SetOverlayPosition(start);

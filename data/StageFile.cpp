@@ -1,9 +1,9 @@
 #include "data/StageFile.h"
 
-#include "app/Result.h"
 #include "data/NumberWord.h"
 #include "data/PartsMaster.h"
 #include "data/WordCursor.h"
+#include "platform/Result.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The script interpreter: one step runs command words until a page is set, a menu opens, a
 // fade starts, another script starts, or the script ends.
-#include "app/GameApp.h"
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "engine/Input.h"
 #include "engine/SoundManager.h"
 #include "engine/TextFont.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApp.h"
-#include "app/Result.h"
+#include "platform/Result.h"
 
 TEST(Money, AdditionsStopAtTheLimitAndSpendingIsNeverRefused) {
   struct Case { int start, add, expected; };
@@ -89,13 +89,12 @@ TEST(VolumeFade, StepsUntilTheTargetThenSetsItExactly) {
   };
   for (const Case& c : cases) {
     CGameApp app;
-    CSoundManager sound;
-    app.soundManager = &sound;
+    app.soundManager = std::make_unique<CSoundManager>();
+    CSoundManager& sound = *app.soundManager;
     sound.SetVolume(c.from);
     int ones = 0;
     while (app.StepVolumeFade(c.target, c.up, c.step) == 1) ASSERT_LE(++ones, 1000);
     EXPECT_EQ(ones, c.ones) << c.from << " -> " << c.target;
     EXPECT_EQ(sound.GetVolume(), c.target);
-    app.soundManager = nullptr;
   }
 }

@@ -51,7 +51,7 @@ class TitleScene : public SceneTest {
     Update();
     ASSERT_EQ(app.sceneStep, 2);
   }
-  CTableMenu* Menu() { return app.sceneMenus.at(0); }
+  CTableMenu* Menu() { return app.sceneMenus.at(0).get(); }
   const MenuRow* Row(const char* table, int index) { return Menu()->rows.at(table).at(index); }
 
 };
@@ -230,5 +230,5 @@ TEST_F(TitleScene, KeyConfigOpensOncePerPressAndStaysInTheMenu) {
   EXPECT_EQ(view.draws, draws) << "the screen opens once per press";
   EXPECT_EQ(app.sceneStep, 2);
   EXPECT_EQ(Menu()->GetSelection(), "Table1：キーコンフィグ");
-  app.input->SetConfigView(app.keyConfigDrawer);
+  app.input->SetConfigView(app.keyConfigDrawer.get());
 }

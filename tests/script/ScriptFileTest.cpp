@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "tests/script/ScriptTestUtil.h"
 
@@ -124,11 +125,7 @@ TEST_F(ScriptFiles, PathsStayInsideTheirFolder) {
 }
 
 TEST_F(ScriptFiles, SaveFileFormat) {
-  box_->wallClock = [](std::time_t* out) {
-    const std::time_t t = LocalTime(2004, 3, 8, 14, 7, 9);
-    if (out) *out = t;
-    return t;
-  };
+  plat::ManualWallClock wallClock(LocalTime(2004, 3, 8, 14, 7, 9));
   box_->stringVariables = {{"$b", "二"}, {"$a", "一"}};
   box_->intVariables = {{"点", 300}};
   box_->SaveScriptState("Story\\Next", "Save1");
@@ -200,11 +197,7 @@ TEST_F(ScriptFiles, SlotLabels) {
 }
 
 TEST_F(ScriptFiles, SlotMenu) {
-  box_->wallClock = [](std::time_t* out) {
-    const std::time_t t = LocalTime(2004, 3, 8, 14, 7, 9);
-    if (out) *out = t;
-    return t;
-  };
+  plat::ManualWallClock wallClock(LocalTime(2004, 3, 8, 14, 7, 9));
   box_->SaveScriptState("A", "セーブデータ\\セーブデータ1");
   box_->SaveScriptState("A", "セーブデータ\\セーブデータ3");
   Start("SaveMenu 追加 .");

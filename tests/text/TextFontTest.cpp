@@ -4,8 +4,8 @@
 #include <string>
 
 #include "FakeDevice.h"
-#include "app/Result.h"
 #include "engine/TextFont.h"
+#include "platform/Result.h"
 
 TEST(TextFont, ColourIsClampedAndPacked) {
   CTextFont t("ＭＳ ゴシック", 16, TextStyle::Bold);
