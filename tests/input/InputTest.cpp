@@ -400,11 +400,16 @@ TEST(KeyConfigScreen, AssignsOneControlPerActionAndTheHelpLineTellsTheKeysThatWo
   EXPECT_EQ(single.HelpLine().find("←→"), std::string::npos) << single.HelpLine();
 }
 
-TEST(KeyConfigScreen, TheBindingFileKeepsItsLinesAndTheRowsNoPageShows) {
-  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / ("binding_pages" + std::to_string(::getpid()));
+// A binding file's path in an empty scratch folder of its own.
+std::string ScratchBindingFile(const std::string& folder) {
+  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / (folder + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  const std::string path = (dir / "keyconfig.txt").string();
+  return (dir / "keyconfig.txt").string();
+}
+
+TEST(KeyConfigScreen, TheBindingFileKeepsItsLinesAndTheRowsNoPageShows) {
+  const std::string path = ScratchBindingFile("binding_pages");
   const auto rows = Rows();
   // A key on the decide button's row and a button on the decide key's row, from an older
   // screen that listed every row on every device.
@@ -433,14 +438,11 @@ TEST(KeyConfigScreen, TheBindingFileKeepsItsLinesAndTheRowsNoPageShows) {
             "controller 9 button 2\ncontroller 3 button 13\ncontroller 4 button 14\ncontroller 5 button 11\n"
             "controller 6 button 12\ncontroller 14 button 3\ncontroller 15 none\ncontroller 16 none\n"
             "end\n");
-  fs::remove_all(dir);
+  fs::remove_all(fs::path(path).parent_path());
 }
 
 TEST(BindingFile, MissingCorruptAndOtherMaps) {
-  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / ("binding_file" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "keyconfig.txt").string();
+  const std::string path = ScratchBindingFile("binding_file");
   const auto rows = Rows();
   const plat::Bindings defaults = plat::DefaultBindings(rows);
   plat::Bindings b;
