@@ -1,5 +1,6 @@
-// The key configuration screen's model: the devices, each action with its control on the
-// chosen device, and the rows that restore the defaults, keep the edit or drop it.
+// The key configuration screen's model: the devices, one page per device listing the actions
+// that device can hold with their controls, and the rows that restore the defaults, keep the
+// edit or drop it.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,18 +26,25 @@ class KeyConfigScreen {
   int device() const { return device_; }
   int cursor() const { return cursor_; }
   bool waiting() const { return waiting_; }
-  int RowCount() const { return int(actionNames_.size()) + 3; }
-  int DefaultsRow() const { return int(actionNames_.size()); }
-  int OkRow() const { return int(actionNames_.size()) + 1; }
-  int CancelRow() const { return int(actionNames_.size()) + 2; }
+  // Rows of the current device's page: its actions, then the three fixed rows.
+  int RowCount() const { return int(page_.size()) + 3; }
+  int DefaultsRow() const { return int(page_.size()); }
+  int OkRow() const { return int(page_.size()) + 1; }
+  int CancelRow() const { return int(page_.size()) + 2; }
+  // The action-table row shown on a page row; -1 for the fixed rows.
+  int ActionOf(int row) const { return row >= 0 && row < DefaultsRow() ? page_[size_t(row)] : -1; }
 
-  // Texts of the screen (Shift-JIS): the device line, and per row its label and its control.
+  // Texts of the screen (Shift-JIS): the device line, per row its label and its control, and
+  // the line that tells what the keys do now.
   std::string DeviceLine() const;
   std::string RowLabel(int row) const;
   std::string RowControl(int row) const;
+  std::string HelpLine() const;
 
  private:
   void Assign(const plat::Control& control);
+  void BuildPage();
+  void ShowDevice(int device);
   plat::DeviceKind Kind() const { return kinds_[size_t(device_)]; }
 
   std::vector<std::string> actionNames_;
@@ -44,6 +52,7 @@ class KeyConfigScreen {
   plat::Bindings edited_, defaults_;
   std::vector<plat::DeviceKind> kinds_;
   std::vector<std::string> names_;
+  std::vector<int> page_;  // the action rows of the current device's page
   int device_ = 0, cursor_ = 0;
   bool waiting_ = false;
   Result result_ = Result::Running;

@@ -9,6 +9,7 @@ constexpr float kLeft = 60.0f;
 constexpr float kControlLeft = 420.0f;
 constexpr float kFirstRow = 110.0f;
 constexpr float kRowStep = 26.0f;
+constexpr float kHelpTop = 546.0f;  // the foot of the panel
 
 // A flat rectangle in window pixels, drawn without texture.
 void FillRect(plat::GfxDevice* device, float x, float y, float w, float h, uint32_t argb) {
@@ -73,6 +74,11 @@ void CKeyConfigDrawer::Draw(const KeyConfigScreen& screen) {
       rowFont_->Draw(nullptr);
     }
   }
+  FillRect(device_, 40, kHelpTop - 10, 720, 1, 0xFF506080u);
+  rowFont_->SetColor(190, 200, 220, 255);
+  rowFont_->SetPosition(kLeft, kHelpTop);
+  rowFont_->SetText(screen.HelpLine());
+  rowFont_->Draw(nullptr);
   device_->SetRenderState(plat::RenderState::ZEnable, zEnable);
   device_->EndScene();
   device_->Present();

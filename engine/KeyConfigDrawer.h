@@ -1,5 +1,6 @@
-// Draws the key configuration screen in the game window: the device, every action with its
-// control, and the rows that restore the defaults, keep or drop the edit.
+// Draws the key configuration screen in the game window: the device, the actions of its page
+// with their controls, the rows that restore the defaults, keep or drop the edit, and at the
+// foot the line that tells the keys.
 #pragma once
 #include <memory>
 

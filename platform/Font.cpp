@@ -23,6 +23,7 @@ namespace {
 
 FT_Library g_library = nullptr;
 FcConfig* g_config = nullptr;
+std::string g_aliasFile;  // the face-alias file loaded into g_config
 
 bool InitFreeType() {
   static bool tried = false;
@@ -118,6 +119,16 @@ constexpr FT_Fixed kObliqueShear = 0x0366A;
 
 }  // namespace
 
+std::vector<std::string> FontAliasCandidates() {
+  std::vector<std::string> candidates;
+  const std::string exeDir = ExecutableDir();
+  if (!exeDir.empty()) candidates.push_back(exeDir + "/fonts/fonts.conf");
+  candidates.push_back(std::string(TP_SOURCE_DIR) + "/platform/fonts/fonts.conf");
+  return candidates;
+}
+
+std::string LoadedFontAliasFile() { return g_aliasFile; }
+
 bool InitFontConfig() {
   static bool tried = false;
   if (tried) return g_config != nullptr;
@@ -127,20 +138,15 @@ bool InitFontConfig() {
     std::fprintf(stderr, "fonts: fontconfig could not load its configuration\n");
     return false;
   }
-  std::vector<std::string> candidates;
-  const std::string exeDir = ExecutableDir();
-  if (!exeDir.empty()) candidates.push_back(exeDir + "/fonts/fonts.conf");
-  candidates.push_back(std::string(TP_SOURCE_DIR) + "/platform/fonts/fonts.conf");
-  bool loaded = false;
-  for (const std::string& path : candidates) {
+  for (const std::string& path : FontAliasCandidates()) {
     if (access(path.c_str(), R_OK) != 0) continue;
     if (FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(path.c_str()), FcTrue)) {
-      loaded = true;
+      g_aliasFile = path;
       break;
     }
     std::fprintf(stderr, "fonts: could not read the face aliases in %s\n", path.c_str());
   }
-  if (!loaded)
+  if (g_aliasFile.empty())
     std::fprintf(stderr, "fonts: no face alias file (fonts/fonts.conf); using the system's choices\n");
   g_config = config;
   return true;

@@ -73,9 +73,14 @@ class Font {
   std::unique_ptr<Impl> impl_;
 };
 
-// Loads the game's face-name aliases into fontconfig: "fonts/fonts.conf" beside the
-// executable, else the one in the source tree. Done once; Font::Create calls it.
-// False (with a message on stderr) when fontconfig cannot start.
+// The face-name alias files in the order they are tried: "fonts/fonts.conf" beside the
+// executable (the build copies it there), then the one in the source tree it was built from.
+std::vector<std::string> FontAliasCandidates();
+// Loads the first alias file of FontAliasCandidates that fontconfig reads into its
+// configuration. Done once; Font::Create calls it. False (with a message on stderr) when
+// fontconfig cannot start; without any alias file the system's choices stand.
 bool InitFontConfig();
+// The alias file InitFontConfig loaded; empty before it or when none could be read.
+std::string LoadedFontAliasFile();
 
 }  // namespace plat

@@ -87,6 +87,8 @@ bool ValidFor(DeviceKind device, bool axisRow, const Control& c) {
 
 bool IsAxisSemantic(uint32_t semantic) { return (semantic & 0x600u) == 0x200u; }
 
+bool DeviceHoldsRow(DeviceKind kind, uint32_t semantic) { return DefaultFor(kind, semantic).kind != ControlKind::None; }
+
 Bindings DefaultBindings(const std::vector<ActionRow>& rows) {
   Bindings b;
   for (const ActionRow& r : rows) {

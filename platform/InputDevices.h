@@ -28,6 +28,10 @@ struct ActionRow {
 };
 // True for a row whose semantic is an axis (it takes controller axes only).
 bool IsAxisSemantic(uint32_t semantic);
+// True for a row that a kind of device can hold a control for: the keyboard the rows of keys,
+// a controller the rows of axes and buttons and the arrow rows its D-pad serves. These are
+// the rows its default layout gives a control.
+bool DeviceHoldsRow(DeviceKind kind, uint32_t semantic);
 
 // Controls by action row, one list per kind of device.
 struct Bindings {

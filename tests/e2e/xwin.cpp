@@ -6,6 +6,8 @@
 //   xwin shot NAME FILE          writes the window's picture as a binary PPM
 //   xwin mean FILE X Y W H       prints the mean "R G B" (0-255) of a region of a PPM
 //   xwin count FILE X Y W H MIN  prints how many pixels of the region have every channel >= MIN
+//   xwin diff FILE1 FILE2 X Y W H TOL  prints how many pixels of the region differ between
+//                                      the two PPMs by more than TOL in some channel
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +93,35 @@ int Analyse(int argc, char** argv) {
   return 0;
 }
 
+int Diff(int argc, char** argv) {
+  if (argc < 9) return 2;
+  Picture a, b;
+  for (auto [path, picture] : {std::pair{argv[2], &a}, std::pair{argv[3], &b}})
+    if (!ReadPpm(path, picture)) {
+      std::fprintf(stderr, "cannot read %s\n", path);
+      return 2;
+    }
+  if (a.width != b.width || a.height != b.height) {
+    std::fprintf(stderr, "%s and %s differ in size\n", argv[2], argv[3]);
+    return 2;
+  }
+  int x = std::atoi(argv[4]), y = std::atoi(argv[5]), w = std::atoi(argv[6]), h = std::atoi(argv[7]);
+  if (!Clip(a, &x, &y, &w, &h)) return 2;
+  const int tolerance = std::atoi(argv[8]);
+  long count = 0;
+  for (int row = y; row < y + h; ++row)
+    for (int col = x; col < x + w; ++col) {
+      const size_t at = (size_t(row) * size_t(a.width) + size_t(col)) * 3;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(int(a.rgb[at + c]) - int(b.rgb[at + c])) > tolerance) {
+          ++count;
+          break;
+        }
+    }
+  std::printf("%ld\n", count);
+  return 0;
+}
+
 int Shot(Display* display, Window w, const char* path) {
   XWindowAttributes attrs;
   XGetWindowAttributes(display, w, &attrs);
@@ -124,8 +156,9 @@ int Shot(Display* display, Window w, const char* path) {
 
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::string(argv[1]) == "mean" || std::string(argv[1]) == "count")) return Analyse(argc, argv);
+  if (argc >= 2 && std::string(argv[1]) == "diff") return Diff(argc, argv);
   if (argc != 3 && !(argc == 4 && std::string(argv[1]) == "shot")) {
-    std::fprintf(stderr, "usage: xwin size|close|exists NAME, xwin shot NAME FILE, xwin mean|count FILE X Y W H [MIN]\n");
+    std::fprintf(stderr, "usage: xwin size|close|exists NAME, xwin shot NAME FILE, xwin mean|count FILE X Y W H [MIN], xwin diff FILE1 FILE2 X Y W H TOL\n");
     return 2;
   }
   Display* display = XOpenDisplay(nullptr);

@@ -215,10 +215,9 @@ TEST_F(InputTest, ConfigurationRebindsSavesAndReloads) {
   Key(SDL_SCANCODE_SPACE, true);
   Update();
   ASSERT_EQ(state[Decide], 1);
-  press(SDL_SCANCODE_DOWN, 5);   // "左旋回"
-  press(SDL_SCANCODE_RETURN);
+  press(SDL_SCANCODE_RETURN);    // "左旋回", the keyboard page's first row
   press(SDL_SCANCODE_A);         // its new key
-  press(SDL_SCANCODE_DOWN, 8);   // the OK row
+  press(SDL_SCANCODE_DOWN, 8);   // the OK row, after the page's seven keys and the defaults row
   press(SDL_SCANCODE_RETURN);
   EXPECT_EQ(input->ConfigureDevices(), 0);
   input->Poll(state, 1);
@@ -246,7 +245,7 @@ TEST_F(InputTest, ConfigurationRebindsSavesAndReloads) {
 
   // Cancel drops the edit and writes nothing; a defaults row restores the table's keys.
   const auto stamp = fs::last_write_time(file);
-  press(SDL_SCANCODE_DOWN, 6);
+  press(SDL_SCANCODE_DOWN);      // "右旋回"
   press(SDL_SCANCODE_RETURN);
   press(SDL_SCANCODE_Q);
   press(SDL_SCANCODE_ESCAPE);
@@ -283,45 +282,167 @@ std::vector<plat::ActionRow> Rows() {
   return rows;
 }
 
-TEST(KeyConfigScreen, AssignsOneControlPerActionAndKeepsAxesOffTheKeyboard) {
+KeyConfigScreen TwoDeviceScreen(const plat::Bindings& current) {
   const auto rows = Rows();
-  const plat::Bindings defaults = plat::DefaultBindings(rows);
-  KeyConfigScreen screen(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows, defaults, defaults,
-                         {plat::DeviceKind::Keyboard, plat::DeviceKind::Controller}, {"キーボード", "Pad"});
+  return KeyConfigScreen(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows, current,
+                         plat::DefaultBindings(rows), {plat::DeviceKind::Keyboard, plat::DeviceKind::Controller},
+                         {"キーボード", "Pad"});
+}
+
+std::vector<std::string> PageLabels(const KeyConfigScreen& screen) {
+  std::vector<std::string> labels;
+  for (int row = 0; row < screen.DefaultsRow(); ++row) labels.push_back(screen.RowLabel(row));
+  return labels;
+}
+
+TEST(KeyConfigScreen, EachDevicePageListsTheRowsItHoldsOnce) {
+  KeyConfigScreen screen = TwoDeviceScreen(plat::DefaultBindings(Rows()));
+  struct Page {
+    const char* name;
+    std::vector<std::string> labels, controls;
+  };
+  const Page pages[] = {
+      {"keyboard",
+       {"左旋回", "右旋回", "前に移動", "後ろに移動", "決定／ノーマルミサイルボタン", "キャンセルボタン",
+        "ホーミングミサイルボタン"},
+       {"Left", "Right", "Up", "Down", "Space", "B", "Z"}},
+      {"controller",
+       {"旋回", "前後移動", "決定／ノーマルミサイルボタン", "キャンセルボタン", "ホーミングミサイルボタン", "左旋回",
+        "右旋回", "前に移動", "後ろに移動"},
+       {"Axis leftx", "Axis lefty", "Button a", "Button b", "Button x", "Button dpleft", "Button dpright",
+        "Button dpup", "Button dpdown"}},
+  };
+  for (const Page& page : pages) {
+    SCOPED_TRACE(page.name);
+    EXPECT_EQ(PageLabels(screen), page.labels);
+    std::vector<std::string> controls;
+    for (int row = 0; row < screen.DefaultsRow(); ++row) {
+      controls.push_back(screen.RowControl(row));
+      // The keyboard holds only the rows of keys; a controller only axes and buttons.
+      const uint32_t semantic = kTable[screen.ActionOf(row)].semantic;
+      EXPECT_EQ((semantic & 0xFF000000u) == 0x81000000u, screen.device() == 0 || row >= 5) << row;
+    }
+    EXPECT_EQ(controls, page.controls);
+    EXPECT_EQ(screen.RowLabel(screen.DefaultsRow()), "初期設定に戻す");
+    EXPECT_EQ(screen.RowLabel(screen.OkRow()), "OK");
+    EXPECT_EQ(screen.RowLabel(screen.CancelRow()), "キャンセル");
+    EXPECT_EQ(screen.RowControl(screen.DefaultsRow()), "");
+    screen.Handle({0, {plat::ControlKind::Key, SDL_SCANCODE_RIGHT}, 1});
+  }
+  EXPECT_EQ(screen.device(), 0) << "the device wraps";
+}
+
+TEST(KeyConfigScreen, AssignsOneControlPerActionAndTheHelpLineTellsTheKeysThatWork) {
+  KeyConfigScreen screen = TwoDeviceScreen(plat::DefaultBindings(Rows()));
   auto key = [&](int sc) { screen.Handle({0, {plat::ControlKind::Key, sc}, 1}); };
-  key(SDL_SCANCODE_RETURN);  // "旋回" on the keyboard: an axis takes no key
-  EXPECT_FALSE(screen.waiting());
-  key(SDL_SCANCODE_UP);      // wraps to the cancel row
+  auto pad = [&](int button) { screen.Handle({1, {plat::ControlKind::Button, button}, 1}); };
+  auto says = [&](const char* text) { return screen.HelpLine().find(text) != std::string::npos; };
+  EXPECT_TRUE(says("↑↓") && says("←→") && says("Enter/Space") && says("Esc：取り消して戻る"))
+      << screen.HelpLine();
+  EXPECT_FALSE(says("Aボタン"));
+  key(SDL_SCANCODE_UP);  // wraps to the cancel row
   EXPECT_EQ(screen.cursor(), screen.CancelRow());
   key(SDL_SCANCODE_DOWN);
-  for (int i = 0; i < 6; ++i) key(SDL_SCANCODE_DOWN);  // "右旋回"
+  key(SDL_SCANCODE_DOWN);  // "右旋回"
   key(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(screen.waiting());
-  key(SDL_SCANCODE_LEFT);    // the key "左旋回" had
+  EXPECT_TRUE(says("キーを押して") && says("Esc：取り消し")) << screen.HelpLine();
+  key(SDL_SCANCODE_LEFT);  // the key "左旋回" had
   EXPECT_EQ(screen.edited().keyboard[6], (plat::Control{plat::ControlKind::Key, SDL_SCANCODE_LEFT}));
   EXPECT_EQ(screen.edited().keyboard[5].kind, plat::ControlKind::None);
-  // On the controller the turn axis takes a stick moved past half way, not a button.
+  EXPECT_EQ(screen.RowControl(0), "-");
+
+  // The controller's page keeps the cursor on "右旋回"; Return there changes nothing, A does,
+  // as the line says.
   key(SDL_SCANCODE_RIGHT);
-  EXPECT_EQ(screen.device(), 1);
+  ASSERT_EQ(screen.device(), 1);
+  EXPECT_EQ(screen.RowLabel(screen.cursor()), "右旋回");
+  EXPECT_TRUE(says("Aボタン：変更・決定") && says("Esc/Bボタン")) << screen.HelpLine();
+  EXPECT_FALSE(says("Enter"));
+  key(SDL_SCANCODE_RETURN);
+  EXPECT_FALSE(screen.waiting());
   for (int i = 0; i < 6; ++i) key(SDL_SCANCODE_UP);
-  ASSERT_EQ(screen.cursor(), 0);
-  screen.Handle({1, {plat::ControlKind::Button, SDL_CONTROLLER_BUTTON_A}, 1});
+  ASSERT_EQ(screen.RowLabel(screen.cursor()), "旋回");
+  pad(SDL_CONTROLLER_BUTTON_A);
   ASSERT_TRUE(screen.waiting());
-  screen.Handle({1, {plat::ControlKind::Button, SDL_CONTROLLER_BUTTON_Y}, 1});
+  EXPECT_TRUE(says("スティック") && says("Bボタン：取り消し")) << screen.HelpLine();
+  // The turn axis takes a stick moved past half way, not a button.
+  pad(SDL_CONTROLLER_BUTTON_Y);
   screen.Handle({1, {plat::ControlKind::Axis, SDL_CONTROLLER_AXIS_RIGHTX}, 300});
   EXPECT_TRUE(screen.waiting());
   screen.Handle({1, {plat::ControlKind::Axis, SDL_CONTROLLER_AXIS_RIGHTX}, -800});
   EXPECT_FALSE(screen.waiting());
   EXPECT_EQ(screen.edited().controller[0], (plat::Control{plat::ControlKind::Axis, SDL_CONTROLLER_AXIS_RIGHTX}));
-  EXPECT_EQ(screen.RowLabel(0), "旋回");
+  key(SDL_SCANCODE_DOWN);  // "前後移動"
+  pad(SDL_CONTROLLER_BUTTON_A);
+  pad(SDL_CONTROLLER_BUTTON_B);  // stops the wait
+  EXPECT_FALSE(screen.waiting());
   EXPECT_EQ(screen.result(), KeyConfigScreen::Result::Running);
+
+  // Back on the keyboard the cursor keeps its place where the page lists no such action, and
+  // a fixed row stays itself.
+  key(SDL_SCANCODE_DOWN);  // the controller's "決定／ノーマルミサイルボタン"
+  key(SDL_SCANCODE_LEFT);
+  EXPECT_EQ(screen.cursor(), 2);
+  EXPECT_EQ(screen.RowLabel(2), "前に移動");
+  for (int i = 0; i < 6; ++i) key(SDL_SCANCODE_DOWN);
+  ASSERT_EQ(screen.cursor(), screen.OkRow());
+  key(SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(screen.cursor(), screen.OkRow());
+  key(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(screen.result(), KeyConfigScreen::Result::Cancel);
+
+  // One device: no word of changing it.
+  const auto rows = Rows();
+  KeyConfigScreen single(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows,
+                         plat::DefaultBindings(rows), plat::DefaultBindings(rows), {plat::DeviceKind::Keyboard},
+                         {"キーボード"});
+  EXPECT_EQ(single.HelpLine().find("←→"), std::string::npos) << single.HelpLine();
+}
+
+// A binding file's path in an empty scratch folder of its own.
+std::string ScratchBindingFile(const std::string& folder) {
+  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / (folder + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return (dir / "keyconfig.txt").string();
+}
+
+TEST(KeyConfigScreen, TheBindingFileKeepsItsLinesAndTheRowsNoPageShows) {
+  const std::string path = ScratchBindingFile("binding_pages");
+  const auto rows = Rows();
+  // A key on the decide button's row and a button on the decide key's row, from an older
+  // screen that listed every row on every device.
+  plat::Bindings stored = plat::DefaultBindings(rows);
+  stored.keyboard[2] = {plat::ControlKind::Key, SDL_SCANCODE_RETURN};
+  stored.controller[9] = {plat::ControlKind::Button, SDL_CONTROLLER_BUTTON_Y};
+  std::string error;
+  ASSERT_TRUE(plat::SaveBindings(path, kGuid, rows, stored, &error)) << error;
+  plat::Bindings loaded;
+  ASSERT_EQ(plat::LoadBindings(path, kGuid, rows, &loaded), plat::BindingLoad::Loaded);
+
+  KeyConfigScreen screen = TwoDeviceScreen(loaded);
+  screen.Handle({0, {plat::ControlKind::Key, SDL_SCANCODE_RETURN}, 1});  // "左旋回"
+  screen.Handle({0, {plat::ControlKind::Key, SDL_SCANCODE_A}, 1});
+  ASSERT_TRUE(plat::SaveBindings(path, kGuid, rows, screen.edited(), &error)) << error;
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "tobrinax-keyconfig 1\n"
+            "map {F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}\n"
+            "keyboard 1 none\nkeyboard 2 none\nkeyboard 7 key 40\nkeyboard 8 none\nkeyboard 9 none\n"
+            "keyboard 3 key 4\nkeyboard 4 key 79\nkeyboard 5 key 82\nkeyboard 6 key 81\n"
+            "keyboard 14 key 44\nkeyboard 15 key 5\nkeyboard 16 key 29\n"
+            "controller 1 axis 0\ncontroller 2 axis 1\ncontroller 7 button 0\ncontroller 8 button 1\n"
+            "controller 9 button 2\ncontroller 3 button 13\ncontroller 4 button 14\ncontroller 5 button 11\n"
+            "controller 6 button 12\ncontroller 14 button 3\ncontroller 15 none\ncontroller 16 none\n"
+            "end\n");
+  fs::remove_all(fs::path(path).parent_path());
 }
 
 TEST(BindingFile, MissingCorruptAndOtherMaps) {
-  const fs::path dir = fs::path(TP_BINARY_DIR) / "scratch" / ("binding_file" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  const std::string path = (dir / "keyconfig.txt").string();
+  const std::string path = ScratchBindingFile("binding_file");
   const auto rows = Rows();
   const plat::Bindings defaults = plat::DefaultBindings(rows);
   plat::Bindings b;

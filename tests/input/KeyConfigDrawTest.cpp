@@ -1,5 +1,5 @@
-// The key configuration screen drawn in the real window: the title, every row and the
-// highlighted row show.
+// The key configuration screen drawn in the real window: the title, the rows of the page, the
+// highlighted row and the line of keys at the foot show.
 #include <SDL2/SDL_scancode.h>
 
 #include "../gfx/GfxFixture.h"
@@ -10,7 +10,8 @@
 
 namespace {
 const InputAction kRows[] = {
-    {1, 0x07008201, 0, "旋回"},
+    {1, 0x07008201, 0, "旋回"},  // an axis: not on the keyboard's page
+    {3, 0x810004CB, 0, "左旋回"},
     {14, 0x81000439, 0, "決定／ノーマルミサイルボタン"},
 };
 
@@ -24,7 +25,7 @@ int CountPixels(const std::vector<uint8_t>& frame, int x0, int y0, int x1, int y
 
 using KeyConfigDrawTest = DeviceTest;
 
-TEST_F(KeyConfigDrawTest, DrawsTitleRowsAndTheCursorRow) {
+TEST_F(KeyConfigDrawTest, DrawsTitleRowsTheCursorRowAndTheKeys) {
   std::vector<plat::ActionRow> rows;
   for (const InputAction& a : kRows) rows.push_back({a.appValue, a.semantic});
   const plat::Bindings defaults = plat::DefaultBindings(rows);
@@ -38,6 +39,7 @@ TEST_F(KeyConfigDrawTest, DrawsTitleRowsAndTheCursorRow) {
   EXPECT_GT(CountPixels(frame, 60, 108, 400, 132, bright), 20) << "first action row";
   auto highlight = [](const uint8_t* p) { return p[0] == 0x30 && p[1] == 0x48 && p[2] == 0x70; };
   EXPECT_GT(CountPixels(frame, 52, 107, 700, 133, highlight), 1000) << "cursor row";
+  EXPECT_GT(CountPixels(frame, 60, 540, 700, 566, bright), 100) << "the line of keys";
 
   // Moving the cursor down moves the highlight.
   screen.Handle({0, {plat::ControlKind::Key, SDL_SCANCODE_DOWN}, 1});

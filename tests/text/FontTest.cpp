@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,30 @@ TEST(Font, FaceNamesMapToInstalledFonts) {
     ASSERT_TRUE(f);
     EXPECT_EQ(c.family, f->FamilyUtf8()) << f->FileUtf8();
   }
+}
+
+// The alias file beside the executable comes first, the source tree's last. The build puts
+// the game's copy beside the game; the test programs have none beside them.
+TEST(Font, AliasFileBesideTheExecutableFirstThenTheSourceTree) {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  ASSERT_GT(n, 0);
+  const std::string exePath(exe, size_t(n));
+  const std::string exeDir = exePath.substr(0, exePath.rfind('/'));
+  const std::string source = std::string(TP_SOURCE_DIR) + "/platform/fonts/fonts.conf";
+  EXPECT_EQ(plat::FontAliasCandidates(), (std::vector<std::string>{exeDir + "/fonts/fonts.conf", source}));
+  ASSERT_TRUE(plat::InitFontConfig());
+  EXPECT_EQ(plat::LoadedFontAliasFile(), source);
+
+  auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string copy = std::string(TP_BINARY_DIR) + "/fonts/fonts.conf";
+  EXPECT_FALSE(contents(copy).empty()) << copy;
+  EXPECT_EQ(contents(copy), contents(source)) << "the game's copy beside it";
 }
 
 TEST(Font, AnyOtherFaceStillDrawsJapanese) {

@@ -524,8 +524,13 @@ Mesh TownMap() {
 }
 
 Mesh StoryModel() {
-  // The team's tank on a turntable base, about 0.9 across, seen from two units away (the
-  // view there is about 2.2 units wide and 1.7 high).
+  // The team's tank on a turntable base, turning about its vertical axis in the prologue and
+  // the ending, seen from two units away at the height of its origin. Above that height the
+  // story background covers the screen (its foot is the screen's middle row, where y = 0
+  // falls at any depth), and the message box begins 100 pixels lower, at about 0.138 x depth
+  // below it. The model is made about 0.9 across, then shrunk and lowered into that strip so
+  // that it turns wholly in view, between rows 302 and 395 of the 600.
+  constexpr float kStripScale = 0.37f, kStripDrop = 0.116f;
   Mesh m;
   PartInfo w{"", "", "WpnMissile", 3, 1}, b{"", "", "BodyLight", 3, 1}, c{"", "", "CatStd", 3, 1};
   Mesh tank;
@@ -536,6 +541,7 @@ Mesh StoryModel() {
   m.Cylinder({0, -0.33f, 0}, {0, -0.27f, 0}, 0.48f, 32, m.Mat(Paint(0.2f, 0.22f, 0.3f, 0.6f)));
   m.Cylinder({0, -0.27f, 0}, {0, -0.25f, 0}, 0.45f, 32, m.Mat(Glow(0.2f, 0.5f, 0.9f)));
   m.Add(tank);
+  m.Transform(kStripScale, {0, -kStripDrop, 0});
   return m;
 }
 
