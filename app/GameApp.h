@@ -3,6 +3,7 @@
 // current scene's method of the same hook.
 #pragma once
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,12 @@ enum : int {
 
 // The text of the title's row for save slot `slot` (1-3) holding a valid record.
 std::string TitleSlotRowText(int slot, const GameRecord& record);
+
+class CMsgBox;
+// The action table the game gives the input (twelve rows).
+std::span<const InputAction> GameActionTable();
+// Lays the message box out as every scene start does, with the layout alpha given.
+void LayOutMsgBox(CMsgBox& box, int alpha = 255);
 
 constexpr int kActionStateCount = 255;
 constexpr int kSceneTimerCount = 10;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameApp.h"
 #include "engine/KeyConfig.h"
 #include "platform/InputDevices.h"
 #include "platform/Window.h"
@@ -19,21 +20,9 @@ namespace {
 
 const char kGuid[] = "{F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}";
 
-const InputAction kTable[] = {
-    {1, 0x07008201, 0, "旋回"},
-    {2, 0x07010202, 0, "前後移動"},
-    {7, 0x07000401, 0, "決定／ノーマルミサイルボタン"},
-    {8, 0x07000403, 0, "キャンセルボタン"},
-    {9, 0x07000402, 0, "ホーミングミサイルボタン"},
-    {3, 0x810004CB, 0, "左旋回"},
-    {4, 0x810004CD, 0, "右旋回"},
-    {5, 0x810004C8, 0, "前に移動"},
-    {6, 0x810004D0, 0, "後ろに移動"},
-    {14, 0x81000439, 0, "決定／ノーマルミサイルボタン"},
-    {15, 0x81000430, 0, "キャンセルボタン"},
-    {16, 0x8100042C, 0, "ホーミングミサイルボタン"},
-};
-enum { TurnLeft = 3, TurnRight = 4, Forward = 5, Back = 6, Decide = 7, Cancel = 8, Homing = 9 };
+// The game's own action table.
+const std::span<const InputAction> kTable = GameActionTable();
+using namespace ActionIndex;
 
 class InputTest : public ::testing::Test {
  protected:
@@ -55,7 +44,7 @@ class InputTest : public ::testing::Test {
   }
   void CreateInput() {
     input = std::make_unique<CInput>(kGuid);
-    ASSERT_EQ(input->Create(nullptr, window.get(), "Tobrinax Pelk Ver0.80", kTable, sizeof(kTable)), 0);
+    ASSERT_EQ(input->Create(nullptr, window.get(), "Tobrinax Pelk Ver0.80", kTable.data(), int(kTable.size_bytes())), 0);
   }
   // Attaches a virtual game controller; its instance id, or -1 when SDL offers none.
   int32_t AttachController() {
@@ -286,7 +275,7 @@ std::vector<plat::ActionRow> Rows() {
 TEST(KeyConfigScreen, AssignsOneControlPerActionAndKeepsAxesOffTheKeyboard) {
   const auto rows = Rows();
   const plat::Bindings defaults = plat::DefaultBindings(rows);
-  KeyConfigScreen screen(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows, defaults, defaults,
+  KeyConfigScreen screen(std::vector<InputAction>(kTable.begin(), kTable.end()), rows, defaults, defaults,
                          {plat::DeviceKind::Keyboard, plat::DeviceKind::Controller}, {"キーボード", "Pad"});
   auto key = [&](int sc) { screen.Handle({0, {plat::ControlKind::Key, sc}, 1}); };
   key(SDL_SCANCODE_RETURN);  // "旋回" on the keyboard: an axis takes no key
