@@ -14,6 +14,7 @@
 #include "engine/Timer.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "tests/support/Display.h"
 
 namespace {
 
@@ -46,13 +47,10 @@ class ProbeApp : public CD3D8Application {
   int OneTimeCleanup() override { return Hook("OneTimeCleanup"); }
 };
 
-#define REQUIRE_DISPLAY() \
-  if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display"
-
 }  // namespace
 
 TEST(Frame, StartUpRunsTheHooksInOrder) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"OneTimeInit", "InitDeviceObjects",
@@ -63,7 +61,7 @@ TEST(Frame, StartUpRunsTheHooksInOrder) {
 }
 
 TEST(Frame, EachFailingStartUpHookStoresItsTextAndStopsTheSequence) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   struct Case { const char* hook; const char* text; size_t callsMade; };
   const Case cases[] = {
       {"OneTimeInit", "OneTimeInit Error.", 1},
@@ -81,7 +79,7 @@ TEST(Frame, EachFailingStartUpHookStoresItsTextAndStopsTheSequence) {
 }
 
 TEST(Frame, UpdatesRunOnlyAfterTheStep) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
@@ -104,7 +102,7 @@ TEST(Frame, UpdatesRunOnlyAfterTheStep) {
 }
 
 TEST(Frame, FailingUpdateDrawsNothingAndClosesWithoutErrorText) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
@@ -122,7 +120,7 @@ TEST(Frame, FailingUpdateDrawsNothingAndClosesWithoutErrorText) {
 }
 
 TEST(Frame, MinimisedRunsNoFrameAndCloseStillEndsTheLoop) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
@@ -144,7 +142,7 @@ class SceneProbe : public CGameApp {
 }  // namespace
 
 TEST(SceneMachine, SceneChangeClearsTheSceneState) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
@@ -165,7 +163,7 @@ TEST(SceneMachine, SceneChangeClearsTheSceneState) {
 }
 
 TEST(SceneMachine, UnknownSceneIdFailsEveryHook) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
   app.sceneId = 9;
@@ -181,7 +179,7 @@ TEST(SceneMachine, UnknownSceneIdFailsEveryHook) {
 }
 
 TEST(SceneMachine, SceneChangePlacesTheMouseCursorAgain) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
   app.mouseCursor->Place(300, 20, 0.5f, 8, 8, 0, 40, 1);
@@ -197,7 +195,7 @@ TEST(SceneMachine, SceneChangePlacesTheMouseCursorAgain) {
 }
 
 TEST(Services, OverlaySlideSnapsWithinOneUnitThenEnds) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
   const float start[3] = {0, 0, 1};
@@ -245,7 +243,7 @@ class DataFolder {
 }  // namespace
 
 TEST(StartUp, AMissingSaveSlotIsFineAMissingPartsMasterIsNot) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   if (!fs::exists(fs::path(TP_BINARY_DIR) / "GameData" / "Data")) GTEST_SKIP() << "no generated GameData";
   {
     DataFolder data;

@@ -13,6 +13,7 @@
 #include "engine/KeyConfig.h"
 #include "platform/InputDevices.h"
 #include "platform/Window.h"
+#include "tests/support/Display.h"
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ using namespace ActionIndex;
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display";
+    TP_REQUIRE_DISPLAY();
     config = fs::path(TP_BINARY_DIR) / "scratch" / ("input_config" + std::to_string(::getpid()));
     fs::remove_all(config);
     fs::create_directories(config);
