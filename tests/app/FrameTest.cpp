@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "tests/support/Display.h"
+#include "tests/support/GameDataFolder.h"
 
 namespace {
 
@@ -217,46 +218,24 @@ TEST(Services, OverlaySlideSnapsWithinOneUnitThenEnds) {
   app.SendClose();
 }
 
-namespace {
 namespace fs = std::filesystem;
-
-// A copy of the generated data's word files in a folder of its own, made the working folder.
-class DataFolder {
- public:
-  DataFolder() : old_(fs::current_path()), dir_(fs::path(TP_BINARY_DIR) / ("startup-data-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "GameData");
-    for (const char* sub : {"Data", "Save", "Text"})
-      fs::copy(fs::path(TP_BINARY_DIR) / "GameData" / sub, dir_ / "GameData" / sub, fs::copy_options::recursive);
-    fs::current_path(dir_);
-  }
-  ~DataFolder() {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  void Remove(const char* relative) { fs::remove(dir_ / "GameData" / relative); }
-  void Copy(const char* from, const char* to) { fs::copy_file(dir_ / "GameData" / from, dir_ / "GameData" / to); }
-
- private:
-  fs::path old_, dir_;
-};
-}  // namespace
 
 TEST(StartUp, AMissingSaveSlotIsFineAMissingPartsMasterIsNot) {
   TP_REQUIRE_DISPLAY();
   if (!fs::exists(fs::path(TP_BINARY_DIR) / "GameData" / "Data")) GTEST_SKIP() << "no generated GameData";
   {
-    DataFolder data;
-    data.Copy("Save/InitDataE.Dat", "Save/SaveData1E.Dat");
-    data.Copy("Save/InitDataE.Dat", "Save/SaveData3E.Dat");
+    GameDataFolder data("startup-data");
+    const fs::path save = data.Path() / "GameData" / "Save";
+    fs::copy_file(save / "InitDataE.Dat", save / "SaveData1E.Dat");
+    fs::copy_file(save / "InitDataE.Dat", save / "SaveData3E.Dat");
     SceneProbe app;
     EXPECT_EQ(app.Create(), 0);
     EXPECT_TRUE(app.errorText.empty());
     app.SendClose();
   }
   {
-    DataFolder data;
-    data.Remove("Data/PartsMasterE.Dat");
+    GameDataFolder data("startup-data");
+    GameDataFolder::Remove("GameData\\Data\\PartsMaster.Dat");
     SceneProbe app;
     EXPECT_TRUE(FAILED(app.Create()));
     EXPECT_EQ(app.errorText, "OneTimeInit Error.");
