@@ -17,10 +17,17 @@ menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
 slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
 
 wait_for 1-title 20 prompt_shown 1-title || fail "no prompt under the title"
+# The title acts on a held decide at every pass of its key gate, so the press that shows the
+# menu may open the slot table as well; taps (shorter than the gate) go on from there.
 press space
 wait_for 2-menu 5 menu_shown 2-menu || fail "no menu"
-tap space
-wait_for 3-slots 5 slots_shown 3-slots || fail "the slot table did not open: is slot 1 read?"
+opened=0
+for i in $(seq 1 10); do
+  shot "3-slots$i"
+  slots_shown "3-slots$i" && { opened=1; break; }
+  tap space
+done
+[ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
 tap space
 wait_for 4-town 20 region_dark 4-town 0 0 800 600 || fail "slot 1 did not load into the town map"
 no_error town
