@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "app/Result.h"
 #include "engine/TextFont.h"
 #include "engine/Timer.h"
 #include "platform/AudioMixer.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
 
 CD3D8Application* g_app = nullptr;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/Result.h"
+#include "engine/Camera.h"
 #include "engine/ExplosionEffect.h"
 #include "engine/KeyConfigDrawer.h"
 #include "engine/Model.h"
@@ -13,6 +13,8 @@
 #include "engine/SoundManager.h"
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
+#include "engine/WindowMenu.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {
@@ -81,17 +83,9 @@ CGameApp::CGameApp() {
 }
 
 CGameApp::~CGameApp() {
-  // After a start-up that failed part-way the shut-down chain never ran: let go of what the
-  // hooks made while the device is still there.
-  for (CTextFont* font : sceneFonts) {
-    font->InvalidateDeviceObjects();
-    delete font;
-  }
-  sceneFonts.clear();
-  delete overlayQuad;
-  overlayQuad = nullptr;
-  delete numberDisplay;
-  numberDisplay = nullptr;
+  // After a start-up that failed part-way the shut-down chain never ran: the scene's objects
+  // go with their fields; the caches and the services are let go of here, while the device
+  // is still there.
   if (dataFile) {
     if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
     if (g_msgBox) g_msgBox->DeleteDeviceObjects();
@@ -103,21 +97,22 @@ CGameApp::~CGameApp() {
 }
 
 int CGameApp::OneTimeInit() {
-  dataFile = new CDataFile(1);
+  dataFile = std::make_unique<CDataFile>(1);
   // The services' results are not examined: without devices or sound the game runs on.
-  input = new CInput(actionMapGuid);
+  input = std::make_unique<CInput>(actionMapGuid);
   input->Create(nullptr, window, title, kActionTable, sizeof kActionTable);
-  keyConfigDrawer = new CKeyConfigDrawer(device);
-  input->SetConfigView(keyConfigDrawer);
-  soundManager = new CSoundManager();
+  keyConfigDrawer = std::make_unique<CKeyConfigDrawer>(device);
+  input->SetConfigView(keyConfigDrawer.get());
+  soundManager = std::make_unique<CSoundManager>();
   soundManager->Init(audio.get());
-  midiPlayer = new CMidiPlayer();
+  midiPlayer = std::make_unique<CMidiPlayer>();
   midiPlayer->Init(window, "GameData\\Music\\MIDI\\");
   InitTextureCache("GameData\\Texture\\");
   SetMeshTextureLoader(LoadTextureFile);
   g_msgBox = new CMsgBox;
-  g_msgBox->Create(dataFile, input, actionState, soundManager, "ＭＳ Ｐゴシック", 12, TextStyle::Bold);
-  mouseCursor = new CScreenQuad();
+  g_msgBox->Create(dataFile.get(), input.get(), actionState, soundManager.get(), "ＭＳ Ｐゴシック", 12,
+                   TextStyle::Bold);
+  mouseCursor = std::make_unique<CScreenQuad>();
   mouseCursor->Init();
   // The masters first: the initial game and the save slots copy master parts by name.
   if (!LoadPartsMaster() || !LoadCombinationMaster() || !LoadSaveRecords() || !LoadCharaTextureMaster())
@@ -137,25 +132,24 @@ int CGameApp::InitDeviceObjects() {
   LoadExplosionMeshes("Bakuhatu1.x");
   for (int i = 0; i < kSceneTimerCount; ++i) {
     sceneTimers[i].Start();
-    sceneFonts.push_back(new CTextFont("ＭＳ ゴシック", 16, TextStyle::Bold));
+    sceneFonts.push_back(std::make_unique<CTextFont>("ＭＳ ゴシック", 16, TextStyle::Bold));
     sceneFonts.back()->OneTimeInit();
   }
   if (soundManager) {
     soundManager->SetMasterVolume(1000);
     soundManager->SetVolume(0);
   }
-  overlayQuad = new CScreenQuad();
+  overlayQuad = std::make_unique<CScreenQuad>();
   overlayQuad->Init();
-  numberDisplay = new CNumberDisplay();
+  numberDisplay = std::make_unique<CNumberDisplay>();
   numberDisplay->Init();
   // Normally empty already (each scene deletes its menus); whatever a scene left goes.
-  for (CTableMenu* menu : sceneMenus) delete menu;
   sceneMenus.clear();
   return CallScene(this, &SceneHooks::init);
 }
 
 int CGameApp::RestoreDeviceObjects() {
-  for (CTextFont* font : sceneFonts) font->InitDeviceObjects(device);
+  for (auto& font : sceneFonts) font->InitDeviceObjects(device);
   overlayQuad->LoadTexture("Nothing");
   numberDisplay->LoadTexture("Number1.tga");
   device->SetLight(0, light);
@@ -182,7 +176,7 @@ int CGameApp::UpdateFrame() {
 int CGameApp::RenderScene() { return CallScene(this, &SceneHooks::render); }
 
 int CGameApp::InvalidateDeviceObjects() {
-  for (CTextFont* font : sceneFonts) {
+  for (auto& font : sceneFonts) {
     if (font) font->InvalidateDeviceObjects();
   }
   if (overlayQuad) overlayQuad->InvalidateDeviceObjects();
@@ -191,12 +185,9 @@ int CGameApp::InvalidateDeviceObjects() {
 }
 
 int CGameApp::DeleteDeviceObjects() {
-  for (CTextFont* font : sceneFonts) delete font;
   sceneFonts.clear();
-  delete overlayQuad;
-  overlayQuad = nullptr;
-  delete numberDisplay;
-  numberDisplay = nullptr;
+  overlayQuad.reset();
+  numberDisplay.reset();
   int hr = CallScene(this, &SceneHooks::destroy);
   if (soundManager) soundManager->UnloadAll();
   if (g_msgBox) g_msgBox->DeleteDeviceObjects();
@@ -217,22 +208,16 @@ int CGameApp::OneTimeCleanup() {
   if (g_msgBox) g_msgBox->DeleteParts();
   delete g_msgBox;
   g_msgBox = nullptr;
-  delete mouseCursor;
-  mouseCursor = nullptr;
+  mouseCursor.reset();
   if (midiPlayer) midiPlayer->Release();
-  delete midiPlayer;
-  midiPlayer = nullptr;
+  midiPlayer.reset();
   if (soundManager) soundManager->ReleaseAudioPaths();
-  delete soundManager;
-  soundManager = nullptr;
+  soundManager.reset();
   ForgetTextureDevice();
   if (input) input->Release();
-  delete input;
-  input = nullptr;
-  delete keyConfigDrawer;
-  keyConfigDrawer = nullptr;
-  delete dataFile;
-  dataFile = nullptr;
+  input.reset();
+  keyConfigDrawer.reset();
+  dataFile.reset();
   return 0;
 }
 

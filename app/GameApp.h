@@ -3,15 +3,19 @@
 // current scene's method of the same hook.
 #pragma once
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/D3D8Application.h"
+#include "app/SceneRoles.h"
 #include "data/DataFile.h"
 #include "data/GameRecord.h"
 #include "engine/Input.h"
 #include "engine/Timer.h"
+#include "scenes/ButtonRecord.h"
+#include "scenes/ViewEntry.h"
 
 class CTextFont;
 class CScreenQuad;
@@ -22,6 +26,8 @@ class CMidiPlayer;
 class CKeyConfigDrawer;
 class CTableMenu;
 class CModel;
+class CWindowMenu;
+struct StorySceneSetup;
 
 enum SceneId : int {
   Title = 0,
@@ -35,31 +41,6 @@ enum SceneId : int {
   Ending = 8,
 };
 
-// Steps of the prologue and the ending (CGameApp::sceneStep).
-namespace StoryStep {
-enum : int {
-  Start = 0,    // timers 0 and 1 started
-  FadeIn = 1,   // model and message box fade in
-  Script = 2,   // the message box runs; decide advances the script until it ends
-  FadeOut = 3,  // model and message box fade out
-  Leave = 4,    // ending only: the change to the town map
-};
-}
-
-// Entries of CGameApp::actionState that the scenes read.
-namespace ActionIndex {
-enum : int {
-  TurnLeft = 3,
-  TurnRight = 4,
-  Forward = 5,
-  Back = 6,
-  Decide = 7,
-  Cancel = 8,
-  Homing = 9,
-  KeyConfig = 10,
-};
-}
-
 // The text of the title's row for save slot `slot` (1-3) holding a valid record.
 std::string TitleSlotRowText(int slot, const GameRecord& record);
 
@@ -71,6 +52,7 @@ void LayOutMsgBox(CMsgBox& box, int alpha = 255);
 
 constexpr int kActionStateCount = 255;
 constexpr int kSceneTimerCount = 10;
+constexpr int kSceneScratchCount = 10;
 constexpr int kSceneFontCount = 10;
 constexpr int kMoneyLimit = 1000000;
 
@@ -98,16 +80,35 @@ class CGameApp : public CD3D8Application {
   void SetMoney(int amount) { money = amount; }
   int GetMoney() const { return money; }
   void AddMoney(int amount);
+  // Makes the live record's first unit with the sortie flag (in pilot-name order) its sortie
+  // unit; E_FAIL, and the sortie unit left as it was, when no unit has the flag.
+  int SelectSortieUnit();
   int SlideOverlay(const float start[3], const float target[3], float factor);
   int StepVolumeFade(int target, int up, int step);
   const plat::Viewport* GetViewport() const { return &viewport; }
   // Moves the overlay image (the slide's one effect).
   void SetOverlayPosition(const float position[3]);
+  // The overlay slide's progress: one slide at a time in the whole game. Phase 0: ready to
+  // start; 1: sliding; 2: arrived (the next call ends the slide).
+  float slideCurrent[3] = {};
+  float slideTarget[3] = {};
+  float slideDelta[3] = {};
+  int slidePhase = 0;
 
-  // The fades of the title and the story scenes: 1 while fading, 0 once the target is set.
+  // The scenes' fades (app/SceneFade.h): 1 while fading, 0 once the target is set.
   int TitleFade(int target, int up, int step);
   int PrologueFade(int target, int up, int step);
   int EndingFade(int target, int up, int step);
+
+  // The story scene that the prologue and the ending are (scenes/StoryScene.h).
+  int StoryInitDeviceObjects();
+  int StoryRestoreDeviceObjects();
+  int StoryStartScene(const StorySceneSetup& story);
+  int StoryUpdateFrame(const StorySceneSetup& story);
+  int StoryRenderScene(const StorySceneSetup& story);
+  int StoryInvalidateDeviceObjects();
+  int StoryDeleteDeviceObjects();
+  int StoryFade(int target, int up, int step);
 
 #define TP_SCENE_METHODS(Scene)      \
   int Scene##InitDeviceObjects();    \
@@ -128,22 +129,30 @@ class CGameApp : public CD3D8Application {
   TP_SCENE_METHODS(Ending)
 #undef TP_SCENE_METHODS
 
-  // ---- Shared scene objects ----
-  std::vector<CTextFont*> sceneFonts;
-  CScreenQuad* overlayQuad = nullptr;
+  // The game object owns every object behind its fields: a null field means the object is
+  // absent. What a failed start-up or scene set-up leaves behind goes with the game object.
+
+  // ---- Objects of every scene: made by every InitDeviceObjects, freed by every DeleteDeviceObjects ----
+  // Ten fonts ("ＭＳ ゴシック" 16, bold), the overlay image and the money display.
+  std::vector<std::unique_ptr<CTextFont>> sceneFonts;
+  std::unique_ptr<CScreenQuad> overlayQuad;
+  // The player's money (SetMoney, AddMoney); it outlives every scene.
   int money = 0;
-  CNumberDisplay* numberDisplay = nullptr;
-  CScreenQuad* mouseCursor = nullptr;
+  std::unique_ptr<CNumberDisplay> numberDisplay;
+  // The mouse cursor: made by OneTimeInit, placed again by every InitDeviceObjects.
+  std::unique_ptr<CScreenQuad> mouseCursor;
+  // The controls by ActionIndex, polled at every update; zeroed by every scene set-up.
   int actionState[kActionStateCount] = {};
 
-  // ---- Game data ----
-  // Word-file reader and writer of the game, enciphered (made by OneTimeInit).
-  CDataFile* dataFile = nullptr;
-  CInput* input = nullptr;
-  CSoundManager* soundManager = nullptr;
-  CMidiPlayer* midiPlayer = nullptr;
+  // ---- Services and game data: made by OneTimeInit, freed by OneTimeCleanup ----
+  // (The message box is g_msgBox, made and freed with them.)
+  // Word-file reader and writer of the game, enciphered.
+  std::unique_ptr<CDataFile> dataFile;
+  std::unique_ptr<CInput> input;
+  std::unique_ptr<CSoundManager> soundManager;
+  std::unique_ptr<CMidiPlayer> midiPlayer;
   // Draws the key configuration screen for the input object.
-  CKeyConfigDrawer* keyConfigDrawer = nullptr;
+  std::unique_ptr<CKeyConfigDrawer> keyConfigDrawer;
   // The parts master by kind: the by-price maps and the by-name index of the same parts.
   PartsByPrice masterByPrice[kPartKindCount];
   PartsByName masterByName[kPartKindCount];
@@ -162,11 +171,6 @@ class CGameApp : public CD3D8Application {
   std::string comboMasterPath = "GameData\\Data\\CombinationPartsMaster.Dat";
   std::string charaTextureMasterPath = "GameData\\Data\\MsgBoxCharaTexMaster.Dat";
   std::string mapItemMasterPath = "GameData\\Data\\MapItemDataMaster.Dat";
-  // The places of the town map by tab stop.
-  std::map<int, MapItemRecord> mapItems;
-  // Set by the stage reader for the battle.
-  int stageClearedBefore = 0;
-  int openingStorySeen = 0;
 
   // Readers return 1 when read and 0 when the file cannot be read (LoadStageFile also
   // E_FAIL for a missing part combination); WriteSaveFile returns 1, or 0 when the file
@@ -179,19 +183,69 @@ class CGameApp : public CD3D8Application {
   int LoadMapItemMaster();
   int LoadCharaTextureMaster();
 
-  // ---- Scene objects ----
-  CCamera* sceneCamera = nullptr;
-  // The menus of the current scene (the title's is element 0); the scene owns them.
-  std::vector<CTableMenu*> sceneMenus;
-  // The title.
-  CScreenQuad* titlePicture = nullptr;
-  CTextFont* titlePrompt = nullptr;
-  // The turning player model of the prologue and the ending.
-  CModel* storyModel = nullptr;
+  // ---- Scene objects: one section per scene ----
+  // A scene makes its objects in its InitDeviceObjects hook and resets them in its
+  // DeleteDeviceObjects hook; whatever a scene leaves is freed with the game object.
+
+  // -- Shared by several scenes --
+  // The camera of the town map, the garage, the shops, the prologue and the ending.
+  std::unique_ptr<CCamera> sceneCamera;
+  // The table menus of the title and the save menu (each scene's menu is element 0); every
+  // set-up empties the list.
+  std::vector<std::unique_ptr<CTableMenu>> sceneMenus;
+
+  // -- Title (scenes/TitleScene.cpp) --
+  std::unique_ptr<CScreenQuad> titlePicture;
+  std::unique_ptr<CTextFont> titlePrompt;
+
+  // -- Town map (scenes/TownMapScene.cpp) --
+  // The place windows of the town map.
+  std::unique_ptr<CWindowMenu> townWindows;
+  // The battle's stage; the town map keeps its map model here.
+  std::unique_ptr<CModel> stageModel;
+  // The places of the town map by tab stop, read at every entry.
+  std::map<int, MapItemRecord> mapItems;
+
+  // -- Battle (battle/BattleScene.cpp) --
+  // The tank list, the sky board, the head-up displays and gauges, the coins, timeLeft and
+  // battleMoney go here (the stage model is stageModel, in the town map's section).
+  // Set by the stage reader for the battle.
+  int stageClearedBefore = 0;
+  int openingStorySeen = 0;
+
+  // -- Save menu (scenes/SaveMenuScene.cpp) --
+  // Its table menu is sceneMenus[0]; it has no other objects.
+
+  // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
+  // The maps are filled by the scenes and emptied by their DeleteDeviceObjects; a selection
+  // is none (nullopt) until the scene sets it.
+  // Loads and draws every part view in turn.
+  std::unique_ptr<CModel> partModel;
+  PartViewMap partViews;
+  PartViewSelection selectedPartView;
+  // Every button of the garage and the shops is drawn with this one sprite.
+  std::unique_ptr<CScreenQuad> buttonSprite;
+  ButtonMap leftButtons;
+  ButtonSelection selectedLeftButton;
+  ButtonMap rightButtons;
+  ButtonSelection selectedRightButton;
+
+  // -- Garage only (scenes/GarageScene.cpp) --
+  // The allied tanks and the sortie pilot's tank.
+  TankViewMap tankViews;
+  TankViewSelection selectedTankView;
+  TankViewMap sortieView;
+  TankViewSelection shownSortieView;
+  // Loads and draws every tank view in turn.
+  std::unique_ptr<CModel> tankModel;
+
+  // -- Prologue and ending (scenes/StoryScene.cpp) --
+  // The turning player model.
+  std::unique_ptr<CModel> storyModel;
 
   // ---- Scene machine ----
   int sceneId = SceneId::Title;
   int sceneStep = 0;
-  int sceneScratch[10] = {};
+  int sceneScratch[kSceneScratchCount] = {};
   CTimer sceneTimers[kSceneTimerCount];
 };

@@ -1,19 +1,29 @@
-// Small services the scenes share: money, the overlay slide, the volume fade.
+// Small services the scenes share: money, the sortie unit, the overlay slide, the volume fade.
 #include "app/GameApp.h"
 #include "engine/SoundManager.h"
 #include "engine/TexturedObject.h"
 #include "platform/Math.h"
+#include "platform/Result.h"
 
 void CGameApp::AddMoney(int amount) {
-  // The whole amount is refused when it would pass the limit; spending is never refused.
-  if (static_cast<long long>(money) + amount <= kMoneyLimit) money += amount;
+  // The whole amount is refused when it would pass the limit; spending is never refused,
+  // even from above the limit (a save may hold more).
+  if (amount < 0 || static_cast<long long>(money) + amount <= kMoneyLimit) money += amount;
+}
+
+int CGameApp::SelectSortieUnit() {
+  // unitsByPilot orders by pilot name, so the first flagged unit is the one whose name
+  // sorts first.
+  for (const auto& [pilot, unit] : liveRecord.unitsByPilot) {
+    if (unit && unit->sortieFlag != 0) {
+      liveRecord.sortieUnit = unit;
+      return S_OK;
+    }
+  }
+  return E_FAIL;
 }
 
 int CGameApp::SlideOverlay(const float start[3], const float target[3], float factor) {
-  static float slideCurrent[3] = {0, 0, 0};
-  static float slideTarget[3] = {0, 0, 0};
-  static float slideDelta[3] = {0, 0, 0};
-  static int slidePhase = 0;
   switch (slidePhase) {
     case 0:
       SetOverlayPosition(start);

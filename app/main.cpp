@@ -1,6 +1,6 @@
 // Entry point: make the game object, start it, run its message loop.
 #include "app/GameApp.h"
-#include "app/Result.h"
+#include "platform/Result.h"
 
 int main() {
   CGameApp app;

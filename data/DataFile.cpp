@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "app/Result.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 #ifndef TP_CIPHER_KEY
 #error "TP_CIPHER_KEY (the word-file cipher key) must be defined by the build"

@@ -1,9 +1,9 @@
 #include "data/StageFile.h"
 
-#include "app/Result.h"
 #include "data/NumberWord.h"
 #include "data/PartsMaster.h"
 #include "data/WordCursor.h"
+#include "platform/Result.h"
 
 namespace {
 
@@ -124,9 +124,10 @@ void ReadStageWords(const std::vector<std::string>& words, const PartsByName mas
     }
   }
 
+  // A part without an owner word has the empty owner, which is the pilot name of an enemy
+  // whose record names none: such an enemy gets it.
   for (int k = 0; k < kPartKindCount; ++k) {
     for (auto& [name, part] : s.enemyParts[k]) {
-      if (part->owner.empty()) continue;
       auto enemy = s.enemies.find(part->owner);
       if (enemy != s.enemies.end()) enemy->second->Equipped(static_cast<PartKind>(k)) = part;
     }

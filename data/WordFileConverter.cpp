@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 int EncipherPlainText(const std::string& plainText, PlainEncoding encoding, const std::string& storedPath) {
   const std::string text = encoding == PlainEncoding::Utf8 ? plat::Utf8ToCp932(plainText) : plainText;

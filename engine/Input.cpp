@@ -1,10 +1,10 @@
 #include "engine/Input.h"
 
-#include "app/Result.h"
 #include "engine/KeyConfig.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/InputDevices.h"
+#include "platform/Result.h"
 #include "platform/Window.h"
 
 int ActionStateEntry(int appValue) {

@@ -21,6 +21,21 @@ enum : int {
 };
 }
 
+// Entries of the action-state array that the scenes read (CGameApp::actionState): 1 while the
+// control is held, 0 after release.
+namespace ActionIndex {
+enum : int {
+  TurnLeft = 3,
+  TurnRight = 4,
+  Forward = 5,
+  Back = 6,
+  Decide = 7,
+  Cancel = 8,
+  Homing = 9,
+  KeyConfig = 10,
+};
+}
+
 // The action-state entry a button or key row sets (-1 for the axes and unknown values).
 int ActionStateEntry(int appValue);
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/Result.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 namespace {
 const char kNothing[] = "Nothing";
@@ -209,20 +209,39 @@ int CModel::HasAction(int id) const {
   return 0;
 }
 
+ModelAction* CModel::AppendAction() {
+  std::unique_ptr<ModelAction> action;
+  if (spareActions.empty()) {
+    action = std::make_unique<ModelAction>();
+  } else {
+    action = std::move(spareActions.back());
+    spareActions.pop_back();
+  }
+  action->Reset();
+  actions.push_back(std::move(action));
+  return actions.back().get();
+}
+
 void CModel::RemoveAction(int id) {
   for (auto it = actions.begin(); it != actions.end(); ++it) {
     if ((*it)->id == id) {
+      spareActions.push_back(std::move(*it));
       actions.erase(it);
       return;
     }
   }
 }
 
-void CModel::ClearActions() { actions.clear(); }
+void CModel::ClearActions() {
+  for (auto& action : actions) spareActions.push_back(std::move(action));
+  actions.clear();
+}
 
 void CModel::DeleteActions() {
   actions.clear();
   actions.shrink_to_fit();
+  spareActions.clear();
+  spareActions.shrink_to_fit();
 }
 
 int CModel::ClampInsideBounds(const plat::Vec3& a, const plat::Vec3& b, plat::Vec3* p) const {

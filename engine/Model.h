@@ -108,8 +108,12 @@ class CModel {
   void SetWorldMatrix(const float* sixteen);
 
   int HasAction(int id) const;
+  // A reset action appended to the list; one removed earlier is reused when there is one,
+  // so adding and removing actions in steady play allocates nothing.
+  ModelAction* AppendAction();
   void RemoveAction(int id);
   void ClearActions();
+  // Deletes every action, the removed ones kept for reuse too, and frees the storage.
   void DeleteActions();
 
   // Run on the arena model: moves the position so that the other box stays inside (x, z).
@@ -120,6 +124,7 @@ class CModel {
   std::string fileName;
   MeshRecord* meshRecord = nullptr;
   std::vector<std::unique_ptr<ModelAction>> actions;
+  std::vector<std::unique_ptr<ModelAction>> spareActions;  // removed, kept for AppendAction
   int alpha = 255;
   plat::Matrix world;
   plat::Matrix baseMatrix;

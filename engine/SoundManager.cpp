@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/Result.h"
 #include "platform/AudioMixer.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 namespace {
 constexpr int kMasterMin = -10000, kMasterMax = 1000;
@@ -65,6 +65,7 @@ int CSoundManager::Play(const std::string& key) {
   auto it = byKey.find(key);
   if (it == byKey.end()) return E_FAIL;
   SoundEntry* entry = it->second;
+  ++entry->plays;
   if (!performance) return S_OK;
   int voice = entry->secondary
                   ? performance->Play(entry->segment, effectPath.get(), false, entry->loop != 0)

@@ -21,6 +21,7 @@ struct SoundEntry {
   int64_t length = 0;               // milliseconds
   int loop = 0;
   int midi = 0;
+  int plays = 0;                    // Play calls since the registration
 };
 
 class CSoundManager {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/Result.h"
+#include "platform/Result.h"
 
 CScreenQuad* CTableMenu::sharedFrame = nullptr;
 CTextFont* CTableMenu::sharedText = nullptr;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/Result.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "engine/TextureCache.h"
 
-#include "app/Result.h"
 #include "engine/TexturedObject.h"
 #include "platform/ImageDecoder.h"
+#include "platform/Result.h"
 
 TextureCache g_textureCache;
 

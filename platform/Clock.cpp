@@ -9,6 +9,10 @@ std::function<uint64_t()>& Source() {
   static std::function<uint64_t()> source;
   return source;
 }
+std::function<std::time_t()>& WallSource() {
+  static std::function<std::time_t()> source;
+  return source;
+}
 }  // namespace
 
 uint64_t ClockMs() {
@@ -31,5 +35,22 @@ ManualClock::ManualClock(uint64_t startMs) : now_(startMs) {
 }
 
 ManualClock::~ManualClock() { SetClockSource({}); }
+
+std::time_t WallClockSeconds() { return WallSource() ? WallSource()() : std::time(nullptr); }
+
+std::tm LocalWallTime() {
+  const std::time_t now = WallClockSeconds();
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local;
+}
+
+void SetWallClockSource(std::function<std::time_t()> source) { WallSource() = std::move(source); }
+
+ManualWallClock::ManualWallClock(std::time_t seconds) : now_(seconds) {
+  SetWallClockSource([this] { return now_; });
+}
+
+ManualWallClock::~ManualWallClock() { SetWallClockSource({}); }
 
 }  // namespace plat

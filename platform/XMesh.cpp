@@ -871,9 +871,15 @@ bool Mesh::Intersect(const Vec3& origin, const Vec3& direction, std::vector<Mesh
   return n > 0;
 }
 
+bool Mesh::IntersectNearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest,
+                            float maxDistance) const {
+  if (!rayIndex_) rayIndex_ = std::make_unique<MeshRayIndex>(data_);
+  return rayIndex_->Nearest(origin, direction, nearest, maxDistance);
+}
+
 // ---------------------------------------------------------------------------------------
 
-MeshRayIndex::MeshRayIndex(const MeshData& mesh) {
+MeshRayIndex::MeshRayIndex(const MeshData& mesh, uint32_t maxLeafFaces) : maxLeafFaces_(maxLeafFaces) {
   const uint32_t faces = mesh.FaceCount();
   tris_.resize(faces);
   std::vector<float> centroids(size_t{faces} * 3);
@@ -918,7 +924,7 @@ void MeshRayIndex::Build(uint32_t node, uint32_t first, uint32_t count, std::vec
   int axis = 0;
   for (int k = 1; k < 3; ++k)
     if (chi[k] - clo[k] > chi[axis] - clo[axis]) axis = k;
-  if (count <= 4 || !(chi[axis] > clo[axis])) {
+  if (count <= maxLeafFaces_ || !(chi[axis] > clo[axis])) {
     nodes_[node].first = first;
     nodes_[node].count = count;
     return;
@@ -948,29 +954,70 @@ void MeshRayIndex::Build(uint32_t node, uint32_t first, uint32_t count, std::vec
   Build(left + 1, first + half, count - half, centroids);
 }
 
-size_t MeshRayIndex::Intersect(const Vec3& origin, const Vec3& direction,
-                               std::vector<MeshHit>* hits) const {
-  if (nodes_.empty()) return 0;
+namespace {
+
+struct Ray {
+  float o[3], d[3], inv[3];
+};
+
+// False for a zero direction, which meets nothing.
+bool MakeRay(const Vec3& origin, const Vec3& direction, Ray* ray) {
   const float o[3] = {origin.x, origin.y, origin.z};
   const float d[3] = {direction.x, direction.y, direction.z};
-  if (d[0] == 0 && d[1] == 0 && d[2] == 0) return 0;
-  float inv[3];
-  for (int k = 0; k < 3; ++k) inv[k] = 1.0f / (d[k] != 0 ? d[k] : std::copysign(1e-30f, d[k]));
+  if (d[0] == 0 && d[1] == 0 && d[2] == 0) return false;
+  for (int k = 0; k < 3; ++k) {
+    ray->o[k] = o[k];
+    ray->d[k] = d[k];
+    ray->inv[k] = 1.0f / (d[k] != 0 ? d[k] : std::copysign(1e-30f, d[k]));
+  }
+  return true;
+}
 
+// The ray's entry into a node's box when it meets it no later than `limit`.
+bool EntersBox(const Ray& r, const float* min, const float* max, float limit) {
+  float tmin = 0, tmax = limit;
+  for (int k = 0; k < 3; ++k) {
+    float t1 = (min[k] - r.o[k]) * r.inv[k];
+    float t2 = (max[k] - r.o[k]) * r.inv[k];
+    tmin = std::max(tmin, std::min(t1, t2));
+    tmax = std::min(tmax, std::max(t1, t2));
+  }
+  return tmin <= tmax;
+}
+
+}  // namespace
+
+// Moller-Trumbore, both sides; a hit at a distance of 0 or more.
+bool MeshRayIndex::HitTri(const Tri& t, const float* o, const float* d, MeshHit* hit) {
+  float p[3] = {d[1] * t.e2[2] - d[2] * t.e2[1], d[2] * t.e2[0] - d[0] * t.e2[2],
+                d[0] * t.e2[1] - d[1] * t.e2[0]};
+  float det = t.e1[0] * p[0] + t.e1[1] * p[1] + t.e1[2] * p[2];
+  if (det == 0) return false;
+  float invDet = 1.0f / det;
+  float s[3] = {o[0] - t.v0[0], o[1] - t.v0[1], o[2] - t.v0[2]};
+  float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * invDet;
+  if (u < 0 || u > 1) return false;
+  float q[3] = {s[1] * t.e1[2] - s[2] * t.e1[1], s[2] * t.e1[0] - s[0] * t.e1[2],
+                s[0] * t.e1[1] - s[1] * t.e1[0]};
+  float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * invDet;
+  if (v < 0 || u + v > 1) return false;
+  float dist = (t.e2[0] * q[0] + t.e2[1] * q[1] + t.e2[2] * q[2]) * invDet;
+  if (dist < 0) return false;
+  *hit = {t.face, u, v, dist};
+  return true;
+}
+
+size_t MeshRayIndex::Intersect(const Vec3& origin, const Vec3& direction,
+                               std::vector<MeshHit>* hits) const {
+  Ray r;
+  if (nodes_.empty() || !MakeRay(origin, direction, &r)) return 0;
   size_t found = 0;
   uint32_t stack[128];
   int top = 0;
   stack[top++] = 0;
   while (top > 0) {
     const Node& n = nodes_[stack[--top]];
-    float tmin = 0, tmax = INFINITY;
-    for (int k = 0; k < 3; ++k) {
-      float t1 = (n.min[k] - o[k]) * inv[k];
-      float t2 = (n.max[k] - o[k]) * inv[k];
-      tmin = std::max(tmin, std::min(t1, t2));
-      tmax = std::min(tmax, std::max(t1, t2));
-    }
-    if (!(tmin <= tmax)) continue;
+    if (!EntersBox(r, n.min, n.max, INFINITY)) continue;
     if (n.count == 0) {
       if (top + 2 > 128) continue;  // deeper than a median split of 2^32 faces can go
       stack[top++] = n.first + 1;
@@ -978,27 +1025,44 @@ size_t MeshRayIndex::Intersect(const Vec3& origin, const Vec3& direction,
       continue;
     }
     for (uint32_t i = n.first; i < n.first + n.count; ++i) {
-      const Tri& t = tris_[i];
-      // Moller-Trumbore, both sides.
-      float p[3] = {d[1] * t.e2[2] - d[2] * t.e2[1], d[2] * t.e2[0] - d[0] * t.e2[2],
-                    d[0] * t.e2[1] - d[1] * t.e2[0]};
-      float det = t.e1[0] * p[0] + t.e1[1] * p[1] + t.e1[2] * p[2];
-      if (det == 0) continue;
-      float invDet = 1.0f / det;
-      float s[3] = {o[0] - t.v0[0], o[1] - t.v0[1], o[2] - t.v0[2]};
-      float u = (s[0] * p[0] + s[1] * p[1] + s[2] * p[2]) * invDet;
-      if (u < 0 || u > 1) continue;
-      float q[3] = {s[1] * t.e1[2] - s[2] * t.e1[1], s[2] * t.e1[0] - s[0] * t.e1[2],
-                    s[0] * t.e1[1] - s[1] * t.e1[0]};
-      float v = (d[0] * q[0] + d[1] * q[1] + d[2] * q[2]) * invDet;
-      if (v < 0 || u + v > 1) continue;
-      float dist = (t.e2[0] * q[0] + t.e2[1] * q[1] + t.e2[2] * q[2]) * invDet;
-      if (dist < 0) continue;
-      if (hits) hits->push_back({t.face, u, v, dist});
+      MeshHit h;
+      if (!HitTri(tris_[i], r.o, r.d, &h)) continue;
+      if (hits) hits->push_back(h);
       ++found;
     }
   }
   return found;
+}
+
+bool MeshRayIndex::Nearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest,
+                           float maxDistance) const {
+  Ray r;
+  if (nodes_.empty() || !MakeRay(origin, direction, &r) || !(maxDistance >= 0)) return false;
+  bool any = false;
+  MeshHit best;
+  best.distance = maxDistance;
+  uint32_t stack[128];
+  int top = 0;
+  stack[top++] = 0;
+  while (top > 0) {
+    const Node& n = nodes_[stack[--top]];
+    // A box entered at the best distance may still hold a face of a lower number there.
+    if (!EntersBox(r, n.min, n.max, best.distance)) continue;
+    if (n.count == 0) {
+      if (top + 2 > 128) continue;
+      stack[top++] = n.first + 1;
+      stack[top++] = n.first;
+      continue;
+    }
+    for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+      MeshHit h;
+      if (!HitTri(tris_[i], r.o, r.d, &h) || h.distance > best.distance) continue;
+      if (!any || h.distance < best.distance || h.face < best.face) best = h;
+      any = true;
+    }
+  }
+  if (any && nearest) *nearest = best;
+  return any;
 }
 
 }  // namespace plat

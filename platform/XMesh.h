@@ -1,6 +1,7 @@
 // Triangle meshes from DirectX .x files (text and binary), in the model vertex format:
 // loading, normals, optimising, bounding boxes, scaled copies, ray intersection, drawing.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,10 @@ class Mesh {
   // Every face the ray meets at a distance of 0 or more, either side, nearest first.
   // True when there is at least one; `hits` may be null when only the answer matters.
   bool Intersect(const Vec3& origin, const Vec3& direction, std::vector<MeshHit>* hits) const;
+  // The first hit Intersect would list (nearest, then lowest face), without the list; only
+  // hits at a distance up to `maxDistance` count (faces farther off are not even looked at).
+  bool IntersectNearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest,
+                        float maxDistance = INFINITY) const;
 
  private:
   Mesh() = default;
@@ -114,9 +119,14 @@ class Mesh {
 // A bounding-volume hierarchy over the faces of a mesh for ray queries.
 class MeshRayIndex {
  public:
-  explicit MeshRayIndex(const MeshData& mesh);
+  // Leaves of at most `maxLeafFaces` faces; a limit of the face count or more makes one leaf,
+  // that is a plain test of every face.
+  explicit MeshRayIndex(const MeshData& mesh, uint32_t maxLeafFaces = 4);
   // Appends the hits (unsorted) and returns how many it found.
   size_t Intersect(const Vec3& origin, const Vec3& direction, std::vector<MeshHit>* hits) const;
+  // The nearest hit up to `maxDistance`, the lowest face among equally near ones; false when
+  // there is none.
+  bool Nearest(const Vec3& origin, const Vec3& direction, MeshHit* nearest, float maxDistance = INFINITY) const;
 
  private:
   struct Node {
@@ -128,6 +138,8 @@ class MeshRayIndex {
     uint32_t face;
   };
   void Build(uint32_t node, uint32_t first, uint32_t count, std::vector<float>& centroids);
+  static bool HitTri(const Tri& t, const float* origin, const float* direction, MeshHit* hit);
+  uint32_t maxLeafFaces_;
   std::vector<Node> nodes_;
   std::vector<Tri> tris_;
 };

@@ -1,96 +1,21 @@
-// The ending, after the last stage: the player's tank turns while the ending script runs in
-// the message box; once the script has ended the scene fades out and, one update later,
-// changes to the town map.
+// The ending, after the last stage: the story scene (scenes/StoryScene.h) with the ending's
+// music and script. The message box is opaque from the first frame while the model fades in,
+// drawing applies the alpha-blending state block first, and the change to the town map comes
+// one update after the fade-out.
 #include "app/GameApp.h"
-#include "engine/Camera.h"
-#include "engine/MidiPlayer.h"
-#include "engine/Model.h"
-#include "platform/Math.h"
-#include "script/MsgBox.h"
+#include "scenes/StoryScene.h"
 
 namespace {
-constexpr float kKeyGate = 0.1f;
+const StorySceneSetup kEnding = {
+    "Ending.mid", "Ending\\Ending1.Dat",
+    /*boxFadesIn=*/false, /*alphaBlendState=*/true, /*leaveNextUpdate=*/true, SceneId::TownMap};
 }  // namespace
 
-int CGameApp::EndingInitDeviceObjects() {
-  storyModel = new CModel();
-  storyModel->InitDeviceObjects();
-  sceneCamera = new CCamera();
-  sceneCamera->InitDeviceObjects(device);
-  return 0;
-}
-
-int CGameApp::EndingRestoreDeviceObjects() {
-  storyModel->RestoreDeviceObjects("Tobrinax1.x");
-  return 0;
-}
-
-int CGameApp::EndingStartScene() {
-  storyModel->SetPositionXYZ(0, 0, 0);
-  storyModel->SetRotationXYZ(0, 0, 0);
-  storyModel->StartScene();
-  storyModel->SetAlpha(0);
-  sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -2), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
-  if (midiPlayer) midiPlayer->Play("Ending.mid");
-  // The box stays as the scene start left it (opaque) while the model fades in.
-  if (g_msgBox) g_msgBox->StartScriptFile("Ending\\Ending1.Dat");
-  return 0;
-}
-
-// The ending fades its model and the box exactly as the prologue does.
-int CGameApp::EndingFade(int target, int up, int step) { return PrologueFade(target, up, step); }
-
-int CGameApp::EndingUpdateFrame() {
-  sceneCamera->UpdateFrame();
-  storyModel->UpdateFrame();
-  storyModel->AddRotation(plat::Vec3(0, 1, 0));
-  switch (sceneStep) {
-    case StoryStep::Start:
-      sceneTimers[0].Start();
-      sceneTimers[1].Start();
-      sceneStep = StoryStep::FadeIn;
-      break;
-    case StoryStep::FadeIn:
-      if (EndingFade(255, 1, 5) == 0) sceneStep = StoryStep::Script;
-      break;
-    case StoryStep::Script:
-      if (g_msgBox) g_msgBox->UpdateFrame();
-      if (sceneTimers[1].GetElapsed() >= kKeyGate) {
-        // Decide stays set: a held key advances the script at every pass.
-        if (actionState[ActionIndex::Decide] && (!g_msgBox || g_msgBox->Advance() < 0))
-          sceneStep = StoryStep::FadeOut;
-        sceneTimers[1].Start();
-      }
-      break;
-    case StoryStep::FadeOut:
-      if (EndingFade(0, 0, 5) == 0) sceneStep = StoryStep::Leave;
-      break;
-    case StoryStep::Leave:
-      ChangeScene(SceneId::TownMap);
-      break;
-    default:
-      break;
-  }
-  return 0;
-}
-
-int CGameApp::EndingRenderScene() {
-  ApplyAlphaBlendStateBlock();
-  if (storyModel) storyModel->Render();
-  if (g_msgBox) g_msgBox->Render();
-  return 0;
-}
-
-int CGameApp::EndingInvalidateDeviceObjects() {
-  if (storyModel) storyModel->InvalidateDeviceObjects();
-  if (sceneCamera) sceneCamera->InvalidateDeviceObjects();
-  return 0;
-}
-
-int CGameApp::EndingDeleteDeviceObjects() {
-  delete storyModel;
-  storyModel = nullptr;
-  delete sceneCamera;
-  sceneCamera = nullptr;
-  return 0;
-}
+int CGameApp::EndingInitDeviceObjects() { return StoryInitDeviceObjects(); }
+int CGameApp::EndingRestoreDeviceObjects() { return StoryRestoreDeviceObjects(); }
+int CGameApp::EndingStartScene() { return StoryStartScene(kEnding); }
+int CGameApp::EndingFade(int target, int up, int step) { return StoryFade(target, up, step); }
+int CGameApp::EndingUpdateFrame() { return StoryUpdateFrame(kEnding); }
+int CGameApp::EndingRenderScene() { return StoryRenderScene(kEnding); }
+int CGameApp::EndingInvalidateDeviceObjects() { return StoryInvalidateDeviceObjects(); }
+int CGameApp::EndingDeleteDeviceObjects() { return StoryDeleteDeviceObjects(); }

@@ -1,8 +1,10 @@
 // The title: the picture fades in, the prompt blinks until decide, then the table menu offers
 // loading a save slot, a new game (through the prologue) and the key configuration.
+#include <memory>
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/SceneFade.h"
 #include "data/SaveTime.h"
 #include "engine/MidiPlayer.h"
 #include "engine/TableMenu.h"
@@ -10,20 +12,8 @@
 #include "engine/TexturedObject.h"
 
 namespace {
-
-// Steps of the title (CGameApp::sceneStep).
-enum TitleStep : int {
-  kFadeIn = 0,
-  kPrompt = 1,
-  kMenu = 2,
-  kToTownMap = 3,
-  kToPrologue = 4,
-};
-
-constexpr float kFadeTick = 0.03f;
-constexpr float kBlinkTick = 0.03f;
-constexpr float kKeyGate = 0.1f;
-
+// The prompt's blink and the menu cursor's tick.
+constexpr float kBlinkTickSeconds = 0.03f;
 }  // namespace
 
 // The text of save-slot row `slot` for a valid record: "DataN:" and the save time's text,
@@ -36,11 +26,11 @@ std::string TitleSlotRowText(int slot, const GameRecord& record) {
 }
 
 int CGameApp::TitleInitDeviceObjects() {
-  titlePicture = new CScreenQuad();
+  titlePicture = std::make_unique<CScreenQuad>();
   titlePicture->Init();
-  titlePrompt = new CTextFont("Script", 24, TextStyle::Bold);
+  titlePrompt = std::make_unique<CTextFont>("Script", 24, TextStyle::Bold);
   titlePrompt->OneTimeInit();
-  sceneMenus.push_back(new CTableMenu());
+  sceneMenus.push_back(std::make_unique<CTableMenu>());
   sceneMenus[0]->InitDeviceObjects();
   return 0;
 }
@@ -54,7 +44,7 @@ int CGameApp::TitleRestoreDeviceObjects() {
 }
 
 int CGameApp::TitleStartScene() {
-  CTableMenu* menu = sceneMenus[0];
+  CTableMenu* menu = sceneMenus[0].get();
   titlePicture->Place(90, 100, 0.9f, 630, 100, 0, 0, 0);
   titlePrompt->SetPosition(320, 480);
   titlePrompt->SetColor(255, 255, 255, 0);
@@ -87,41 +77,32 @@ int CGameApp::TitleStartScene() {
   return 0;
 }
 
+// The fade of the picture, the prompt, the menu cursor and the menus' shared frame and text,
+// on the picture's alpha.
 int CGameApp::TitleFade(int target, int up, int step) {
-  CTableMenu* menu = sceneMenus[0];
-  const int current = titlePicture->GetAlpha();
-  if (!up) step = -step;
-  if ((up && target <= current) || (!up && target >= current)) {
-    titlePicture->SetAlpha(target);
-    titlePrompt->SetAlpha(target);
-    menu->SetAlpha(target);
-    CTableMenu::SetSharedAlpha(target);
-    return 0;
-  }
-  if (sceneTimers[7].GetElapsed() >= kFadeTick) {
-    titlePicture->AddAlpha(step);
-    titlePrompt->AddAlpha(step);
-    menu->AddAlpha(step);
-    CTableMenu::AddSharedAlpha(step);
-    sceneTimers[7].Reset();
-  }
-  return 1;
+  return StepFade(sceneTimers[SceneTimer::Fade], titlePicture->GetAlpha(), target, up, step,
+                  [&](const FadeMove& move) {
+                    move(titlePicture);
+                    move(titlePrompt);
+                    move(sceneMenus[0]);
+                    move.Apply(CTableMenu::SetSharedAlpha, CTableMenu::AddSharedAlpha);
+                  });
 }
 
 int CGameApp::TitleUpdateFrame() {
-  CTableMenu* menu = sceneMenus[0];
+  CTableMenu* menu = sceneMenus[0].get();
   switch (sceneStep) {
-    case kFadeIn:
-      if (TitleFade(255, 1, 5) == 0) sceneStep = kPrompt;
+    case TitleStep::FadeIn:
+      if (TitleFade(255, 1, 5) == 0) sceneStep = TitleStep::Prompt;
       break;
 
-    case kPrompt:
-      if (sceneTimers[0].GetElapsed() >= kBlinkTick) {
-        if (sceneScratch[0] == 0) titlePrompt->SubAlpha(10);
+    case TitleStep::Prompt:
+      if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kBlinkTickSeconds) {
+        if (sceneScratch[SceneScratch::TitleBlinkRising] == 0) titlePrompt->SubAlpha(10);
         else titlePrompt->AddAlpha(10);
-        if (titlePrompt->GetAlpha() == 255) sceneScratch[0] = 0;
-        if (titlePrompt->GetAlpha() == 5) sceneScratch[0] = 1;
-        sceneTimers[0].Reset();
+        if (titlePrompt->GetAlpha() == 255) sceneScratch[SceneScratch::TitleBlinkRising] = 0;
+        if (titlePrompt->GetAlpha() == 5) sceneScratch[SceneScratch::TitleBlinkRising] = 1;
+        sceneTimers[SceneTimer::Tick].Reset();
       }
       // Decide stays set: a held key goes on acting in the menu.
       if (actionState[ActionIndex::Decide]) {
@@ -129,23 +110,23 @@ int CGameApp::TitleUpdateFrame() {
         titlePicture->SetAlpha(255);
         menu->SetAlpha(255);
         CTableMenu::SetSharedAlpha(255);
-        sceneTimers[1].Reset();
-        sceneStep = kMenu;
+        sceneTimers[SceneTimer::KeyGate].Reset();
+        sceneStep = TitleStep::Menu;
       }
       break;
 
-    case kMenu:
-      if (sceneTimers[0].GetElapsed() >= kBlinkTick) {
+    case TitleStep::Menu:
+      if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kBlinkTickSeconds) {
         menu->UpdateFrame();
-        sceneTimers[0].Reset();
+        sceneTimers[SceneTimer::Tick].Reset();
       }
-      if (sceneTimers[1].GetElapsed() < kKeyGate) break;
+      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() < kKeyGateSeconds) break;
       if (actionState[ActionIndex::Decide]) {
         if (menu->GetSelection() == "Table1：最初から始める") {
           liveRecord = slotRecords[0];
           SetMoney(liveRecord.money);
           menu->SetAlpha(255);
-          sceneStep = kToPrologue;
+          sceneStep = TitleStep::ToPrologue;
         }
         if (menu->GetSelection() == "Table1：キーコンフィグ") {
           // The one entry cleared here: the screen opens once per press.
@@ -160,7 +141,7 @@ int CGameApp::TitleUpdateFrame() {
           }
           menu->SetAlpha(255);
           CTableMenu::SetSharedAlpha(255);
-          sceneStep = kToTownMap;
+          sceneStep = TitleStep::ToTownMap;
           return 0;
         }
         menu->Decide();
@@ -168,14 +149,14 @@ int CGameApp::TitleUpdateFrame() {
       if (actionState[ActionIndex::Cancel]) menu->Back();
       if (actionState[ActionIndex::Forward]) menu->CursorUp();
       if (actionState[ActionIndex::Back]) menu->CursorDown();
-      sceneTimers[1].Reset();
+      sceneTimers[SceneTimer::KeyGate].Reset();
       break;
 
-    case kToTownMap:
+    case TitleStep::ToTownMap:
       if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::TownMap);
       break;
 
-    case kToPrologue:
+    case TitleStep::ToPrologue:
       if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::Prologue);
       break;
 
@@ -187,11 +168,11 @@ int CGameApp::TitleUpdateFrame() {
 
 int CGameApp::TitleRenderScene() {
   if (titlePicture) titlePicture->Render();
-  if (sceneStep == kPrompt && titlePrompt) {
+  if (sceneStep == TitleStep::Prompt && titlePrompt) {
     titlePrompt->SetText("Push Spase Key!!");
     titlePrompt->Draw(nullptr);
   }
-  if (sceneStep >= kMenu && sceneStep <= kToPrologue && !sceneMenus.empty()) sceneMenus[0]->Render();
+  if (sceneStep >= TitleStep::Menu && sceneStep <= TitleStep::ToPrologue && !sceneMenus.empty()) sceneMenus[0]->Render();
   return 0;
 }
 
@@ -204,11 +185,8 @@ int CGameApp::TitleInvalidateDeviceObjects() {
 }
 
 int CGameApp::TitleDeleteDeviceObjects() {
-  for (CTableMenu* menu : sceneMenus) delete menu;
   sceneMenus.clear();
-  delete titlePrompt;
-  titlePrompt = nullptr;
-  delete titlePicture;
-  titlePicture = nullptr;
+  titlePrompt.reset();
+  titlePicture.reset();
   return 0;
 }

@@ -1,10 +1,10 @@
 #include "script/MsgBox.h"
 
-#include "app/Result.h"
 #include "engine/SoundManager.h"
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 CMsgBox* g_msgBox = nullptr;
 std::string g_nextScriptFile;

@@ -188,9 +188,6 @@ class CMsgBox {
   CTimer imageFadeTimer;
   int volumeFadePhase = 0;
 
-  // The wall clock of the script saves (the C library's time); tests give their own.
-  std::time_t (*wallClock)(std::time_t*) = &std::time;
-
   // Script starts from within a script (goto, Load) nest; past this depth a start fails.
   static constexpr int kMaxScriptStartDepth = 64;
   int scriptStartDepth = 0;
@@ -203,6 +200,8 @@ class CMsgBox {
   int StartFade(bool fadeIn);
   int ShowAlias(CScreenQuad* image);
   void SetTextWordPage();
+  // A script that could not be started: no words, not running, nothing typing or shown.
+  void EndWithoutScript();
   std::string Resolve(const std::string& word) const;
 };
 

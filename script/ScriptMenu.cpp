@@ -1,6 +1,6 @@
 // Script menus: the menu block of the script words, its items and their layout.
-#include "app/Result.h"
 #include "data/NumberWord.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {

@@ -2,9 +2,10 @@
 // and the menu of the three save slots.
 #include <memory>
 
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "data/NumberWord.h"
+#include "platform/Clock.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {
@@ -23,9 +24,7 @@ std::string SaveFilePath(const std::string& root, const std::string& saveName) {
 }  // namespace
 
 void CMsgBox::SaveScriptState(const std::string& script, const std::string& saveName) {
-  std::time_t now = wallClock ? wallClock(nullptr) : std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = plat::LocalWallTime();
   std::vector<std::string> items = {kTimeMarker,
                                     std::to_string(local.tm_year),
                                     std::to_string(local.tm_wday),

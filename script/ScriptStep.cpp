@@ -1,13 +1,12 @@
 // The script interpreter: one step runs command words until a page is set, a menu opens, a
 // fade starts, another script starts, or the script ends.
-#include "app/GameApp.h"
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "engine/Input.h"
 #include "engine/SoundManager.h"
 #include "engine/TextFont.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {
@@ -29,9 +28,7 @@ int CMsgBox::LoadScriptFile(const std::string& name) {
   const bool read = dataFile && IsContainedGamePath(name) &&
                     dataFile->ReadWords(textRoot + name, &words) >= 0;
   if (!read) {
-    words.clear();
-    wordPos = 0;
-    running = 0;
+    EndWithoutScript();
     return E_FAIL;
   }
   wordPos = 0;
@@ -41,14 +38,21 @@ int CMsgBox::LoadScriptFile(const std::string& name) {
   return 0;
 }
 
+void CMsgBox::EndWithoutScript() {
+  words.clear();
+  wordPos = 0;
+  running = 0;
+  // The typewriter stops with the script: a page left typing by the script before would
+  // otherwise keep Advance waiting for good.
+  revealing = 0;
+  if (mainText) mainText->SetText("");
+}
+
 int CMsgBox::StartScriptFile(const std::string& name) {
   // goto and Load start scripts from inside a step; a chain of scripts that keep starting
   // each other ends here with a failed start instead of growing the stack without bound.
   if (scriptStartDepth >= kMaxScriptStartDepth) {
-    words.clear();
-    wordPos = 0;
-    running = 0;
-    if (mainText) mainText->SetText("");
+    EndWithoutScript();
     return E_FAIL;
   }
   struct DepthGuard {
@@ -287,7 +291,9 @@ int CMsgBox::StepScript() {
           else hr = ParseButtonMenuInFrame();  // the in-frame layout also stands for unknown styles
           if (hr < 0) return E_FAIL;
         }
-        TP_NEXT();
+        // A menu is naturally a script's last command: it opens even when its "}" ends
+        // the words.
+        NextWord();
         (fontMenu ? textMenuOpen : buttonMenuOpen) = 1;
         return ScriptStepResult::Page;
       }
@@ -324,14 +330,18 @@ int CMsgBox::StepScript() {
     if (Word() == "string") {
       TP_NEXT();
       const std::string name = Word();
-      TP_NEXT();
+      // The variable is declared even when the words end after it; the step ends then.
+      bool more = NextWord() >= 0;
       std::string value;
-      if (Word() == "=") {
-        TP_NEXT();
-        value = Word();
-        TP_NEXT();
+      if (more && Word() == "=") {
+        more = NextWord() >= 0;
+        if (more) {
+          value = Word();
+          more = NextWord() >= 0;
+        }
       }
       stringVariables[name] = value;
+      if (!more) return E_FAIL;
       consumed = true;
     }
     struct ImageRow {

@@ -9,11 +9,12 @@
 
 #include "app/D3D8Application.h"
 #include "app/GameApp.h"
-#include "app/Result.h"
 #include "engine/TexturedObject.h"
 #include "engine/Timer.h"
 #include "platform/Clock.h"
+#include "platform/Result.h"
 #include "platform/Window.h"
+#include "script/MsgBox.h"
 #include "tests/support/Display.h"
 #include "tests/support/GameDataFolder.h"
 
@@ -193,6 +194,20 @@ TEST(SceneMachine, SceneChangePlacesTheMouseCursorAgain) {
   EXPECT_EQ(app.overlayQuad->alpha, 0);
   EXPECT_EQ(app.overlayQuad->IsEmpty(), 1);
   app.SendClose();
+}
+
+TEST(SceneMachine, AGameLeftInASceneFreesTheSceneWithItself) {
+  TP_REQUIRE_DISPLAY();
+  // No shut-down chain: the game object lets go of the scene's and the services' objects
+  // itself (the sanitizer build reports anything left).
+  for (int scene : {SceneId::Title, SceneId::Prologue}) {
+    {
+      SceneProbe app;
+      ASSERT_EQ(app.Create(), 0);
+      if (scene != SceneId::Title) app.ChangeScene(scene);
+    }
+    EXPECT_EQ(g_msgBox, nullptr) << scene;
+  }
 }
 
 TEST(Services, OverlaySlideSnapsWithinOneUnitThenEnds) {

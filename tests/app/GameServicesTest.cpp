@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApp.h"
+#include "platform/Result.h"
 
 TEST(Money, AdditionsStopAtTheLimitAndSpendingIsNeverRefused) {
   struct Case { int start, add, expected; };
@@ -11,6 +12,9 @@ TEST(Money, AdditionsStopAtTheLimitAndSpendingIsNeverRefused) {
       {100, -500, -400},       // money may go below zero
       {0, 1000000, 1000000},
       {1000000, 1, 1000000},
+      {1500000, -500, 1499500},  // a save may hold more than the limit; spending still counts
+      {1500000, 1, 1500000},
+      {1000000, -1, 999999},
   };
   for (const Case& c : cases) {
     CGameApp app;
@@ -18,6 +22,45 @@ TEST(Money, AdditionsStopAtTheLimitAndSpendingIsNeverRefused) {
     app.AddMoney(c.add);
     EXPECT_EQ(app.GetMoney(), c.expected) << c.start << " + " << c.add;
   }
+}
+
+namespace {
+UnitPtr Unit(const std::string& pilot, int sortieFlag) {
+  auto unit = std::make_shared<UnitRecord>();
+  unit->pilotName = pilot;
+  unit->sortieFlag = sortieFlag;
+  return unit;
+}
+}  // namespace
+
+TEST(SortieUnit, TheFlaggedUnitWhosePilotSortsFirstIsChosen) {
+  CGameApp app;
+  GameRecord& live = app.liveRecord;
+  // Byte-wise order on unsigned bytes: "Zed" < "ab" < "ケン" (83 50) < "ミナ" (83 7E).
+  for (const UnitPtr& unit : {Unit("ミナ", 1), Unit("ab", 0), Unit("ケン", 1), Unit("Zed", 0)})
+    live.unitsByPilot[unit->pilotName] = unit;
+  live.sortieUnit = live.unitsByPilot["ミナ"];
+  EXPECT_GE(app.SelectSortieUnit(), 0);
+  ASSERT_TRUE(live.sortieUnit);
+  EXPECT_EQ(live.sortieUnit, live.unitsByPilot["ケン"]);
+
+  // A flag on a unit that sorts before: that one wins next time.
+  live.unitsByPilot["ab"]->sortieFlag = 2;
+  EXPECT_GE(app.SelectSortieUnit(), 0);
+  EXPECT_EQ(live.sortieUnit, live.unitsByPilot["ab"]);
+}
+
+TEST(SortieUnit, NoFlaggedUnitFailsAndLeavesTheSortieUnit) {
+  CGameApp app;
+  GameRecord& live = app.liveRecord;
+  EXPECT_EQ(app.SelectSortieUnit(), E_FAIL);  // no units at all
+  EXPECT_FALSE(live.sortieUnit);
+
+  const UnitPtr earlier = Unit("以前", 0);
+  for (const UnitPtr& unit : {Unit("ケン", 0), Unit("ミナ", 0)}) live.unitsByPilot[unit->pilotName] = unit;
+  live.sortieUnit = earlier;
+  EXPECT_EQ(app.SelectSortieUnit(), E_FAIL);
+  EXPECT_EQ(live.sortieUnit, earlier);
 }
 
 TEST(GameApp, ConstructorDefaults) {
@@ -46,13 +89,12 @@ TEST(VolumeFade, StepsUntilTheTargetThenSetsItExactly) {
   };
   for (const Case& c : cases) {
     CGameApp app;
-    CSoundManager sound;
-    app.soundManager = &sound;
+    app.soundManager = std::make_unique<CSoundManager>();
+    CSoundManager& sound = *app.soundManager;
     sound.SetVolume(c.from);
     int ones = 0;
     while (app.StepVolumeFade(c.target, c.up, c.step) == 1) ASSERT_LE(++ones, 1000);
     EXPECT_EQ(ones, c.ones) << c.from << " -> " << c.target;
     EXPECT_EQ(sound.GetVolume(), c.target);
-    app.soundManager = nullptr;
   }
 }

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Result.h"
 #include "platform/AudioMixer.h"
+#include "platform/Result.h"
 #include "tests/audio/AudioTestUtil.h"
 
 using namespace audiotest;
@@ -39,6 +39,7 @@ TEST_F(SoundManagerTest, OneFileUnderOneKeyOnly) {
   EXPECT_EQ(sm.Load("SE\\MissileEx.wav", "ガトリング", 1, 0, 0, 0), E_FAIL);
   EXPECT_EQ(sm.Play("ガトリング"), E_FAIL);
   EXPECT_EQ(sm.Play("ミサイル"), S_OK);
+  EXPECT_EQ(sm.byKey.at("ミサイル")->plays, 1);
   // A second file under a key already in use changes nothing either.
   EXPECT_EQ(sm.Load("SE\\Hit1.wav", "ミサイル", 1, 0, 0, 0), E_FAIL);
   EXPECT_EQ(sm.byKey.at("ミサイル")->file, "SE\\MissileEx.wav");

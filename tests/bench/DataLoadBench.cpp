@@ -82,7 +82,7 @@ void BM_StartupData(benchmark::State& state) {
                                    "GameData\\Data\\MsgBoxCharaTexMaster.Dat"});
   for (auto _ : state) {
     CGameApp app;
-    app.dataFile = new CDataFile(1);
+    app.dataFile = std::make_unique<CDataFile>(1);
     g_msgBox = new CMsgBox;
     int ok = app.LoadPartsMaster() && app.LoadCombinationMaster() && app.LoadSaveRecords() &&
              app.LoadCharaTextureMaster();
@@ -100,7 +100,7 @@ void BM_LargePartsMaster(benchmark::State& state) {
   const size_t words = CountWords({"GameData\\Big\\PartsMaster.Dat"});
   for (auto _ : state) {
     CGameApp app;
-    app.dataFile = new CDataFile(1);
+    app.dataFile = std::make_unique<CDataFile>(1);
     app.partsMasterPath = "GameData\\Big\\PartsMaster.Dat";
     benchmark::DoNotOptimize(app.LoadPartsMaster());
     app.OneTimeCleanup();

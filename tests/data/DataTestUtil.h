@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "data/LineCipher.h"
 #include "data/WordFileConverter.h"
+#include "platform/Result.h"
 
 inline std::vector<std::string> Words(const std::string& text) {
   std::vector<std::string> words;

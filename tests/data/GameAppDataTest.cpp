@@ -4,6 +4,7 @@
 #include "DataTestUtil.h"
 #include "app/GameApp.h"
 #include "data/SaveFile.h"
+#include "platform/Clock.h"
 #include "script/MsgBox.h"
 
 namespace {
@@ -69,9 +70,19 @@ TEST_F(GameData, SaveWrittenAndReadBackGivesAnEqualRecord) {
   ASSERT_EQ(app.OneTimeInit(), 0);
   app.liveRecord = app.slotRecords[1];
   app.SetMoney(777);
+  // The save is stamped with the local time of the wall clock.
+  std::tm when{};
+  when.tm_year = 2003 - 1900, when.tm_mon = 1, when.tm_mday = 7, when.tm_hour = 23, when.tm_min = 59;
+  when.tm_sec = 58, when.tm_isdst = -1;
+  plat::ManualWallClock wallClock(std::mktime(&when));
   ASSERT_EQ(app.WriteSaveFile(app.savePaths[2]), 1);
   EXPECT_EQ(app.liveRecord.money, 777);
-  EXPECT_GT(app.liveRecord.saveTime.tm_year, 100);
+  EXPECT_EQ(app.liveRecord.saveTime.tm_year, 103);
+  EXPECT_EQ(app.liveRecord.saveTime.tm_mon, 1);
+  EXPECT_EQ(app.liveRecord.saveTime.tm_mday, 7);
+  EXPECT_EQ(app.liveRecord.saveTime.tm_wday, 5);  // a Friday
+  EXPECT_EQ(app.liveRecord.saveTime.tm_hour, 23);
+  EXPECT_EQ(app.liveRecord.saveTime.tm_sec, 58);
 
   CGameApp other;
   delete g_msgBox;  // one message box per process: the second game object makes its own

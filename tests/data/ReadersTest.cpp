@@ -344,6 +344,36 @@ TEST(StageFile, EmptyPlaceListAndCutOffRoute) {
   EXPECT_EQ(s.enemies.at("敵")->route.size(), 1u);  // the unfinished point is dropped
 }
 
+TEST(StageFile, PartsWithoutOwnerGoToTheEnemyWithoutPilotName) {
+  QuietTrace quiet;
+  ScratchFolder dir;
+  ScratchFolder::Store("GameData\\Stage\\無名.stg",
+                       "x x "
+                       "／／敵情報 ／／ 位置 1 0 1 タンクタイプ Zako1 ／／ "
+                       "／／ 操縦者名 敵1 タンクタイプ Zako1 ／／ ／／敵情報終わり "
+                       "／／敵所持パーツ情報 ／／武器 砲A 1 砲B 1 敵1 ／／武器終わり "
+                       "／／ボディ 胴A 1 胴A 2 ／／ボディ終わり "
+                       "／／キャタピラ 脚A 1 ／／キャタピラ終わり ／／敵所持パーツ情報終わり");
+  std::vector<std::string> words;
+  CDataFile file(1);
+  ASSERT_GE(file.ReadWords("GameData\\Stage\\無名.stg", &words), 0);
+  Master m;
+  ReadMaster(m);
+  StageInfo s;
+  ReadStageWords(words, m.byName, s);
+  ASSERT_EQ(s.enemies.size(), 2u);
+  const UnitRecord& unnamed = *s.enemies.at("");
+  ASSERT_TRUE(unnamed.weapon && unnamed.body && unnamed.caterpillar);
+  EXPECT_EQ(unnamed.weapon->name, "砲A");
+  EXPECT_EQ(unnamed.weapon->owner, "");
+  EXPECT_EQ(unnamed.body->level, 2);  // the later of two ownerless bodies
+  EXPECT_EQ(unnamed.caterpillar->name, "脚A");
+  const UnitRecord& named = *s.enemies.at("敵1");
+  ASSERT_TRUE(named.weapon);
+  EXPECT_EQ(named.weapon->name, "砲B");
+  EXPECT_FALSE(named.body);
+}
+
 TEST(MapItemMaster, RecordsTakeThePreviousNumbers) {
   std::map<int, MapItemRecord> items;
   ReadMapItemWords(Words("stray ／／ タブストップ番号 1 マップアイテム名 街 マップアイテム位置 120 45.5 最大ステージ数 6 ／／ "

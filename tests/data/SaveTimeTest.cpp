@@ -9,6 +9,11 @@ TEST(SaveTime, FormatsAsAsctimeAndStaysBoundedOutOfRange) {
   t.tm_year = 102; t.tm_mon = 8; t.tm_mday = 10; t.tm_wday = 2;
   t.tm_hour = 14; t.tm_min = 5; t.tm_sec = 31;
   EXPECT_EQ(FormatSaveTime(t), "Tue Sep 10 14:05:31 2002\n");
+  // A day of one digit is zero-padded, as the hours are.
+  std::tm jan{};
+  jan.tm_year = 80; jan.tm_mon = 0; jan.tm_mday = 2; jan.tm_wday = 3;
+  jan.tm_hour = 2; jan.tm_min = 3; jan.tm_sec = 55;
+  EXPECT_EQ(FormatSaveTime(jan), "Wed Jan 02 02:03:55 1980\n");
 
   std::tm bad{};
   bad.tm_mon = 12; bad.tm_wday = -1; bad.tm_mday = INT_MIN; bad.tm_year = INT_MAX;

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/Result.h"
 #include "engine/TableMenu.h"
 #include "engine/TextureCache.h"
 #include "engine/WindowMenu.h"
+#include "platform/Result.h"
 #include "tests/support/RecordingDevice.h"
 
 namespace {

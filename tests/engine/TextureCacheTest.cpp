@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/Result.h"
 #include "engine/TexturedObject.h"
+#include "platform/Result.h"
 #include "tests/support/RecordingDevice.h"
 #include "tests/support/ImageFiles.h"
 

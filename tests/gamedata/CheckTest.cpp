@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "data/LineCipher.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 #include "tools/gamedatacheck/Check.h"
 
 namespace {

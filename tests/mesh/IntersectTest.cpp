@@ -103,6 +103,70 @@ TEST(MeshIntersect, AgreesWithTestingEveryFace) {
   EXPECT_GT(total, 50);
 }
 
+// The nearest-hit query names the first hit of the full list, ties on shared edges included,
+// with or without a distance limit, and a one-leaf index (a plain test of every face) finds
+// the same.
+TEST(MeshIntersect, NearestIsTheFirstOfAllHits) {
+  plat::MeshData soup, grid;
+  std::srand(11);
+  auto R = [] { return float(std::rand()) / RAND_MAX * 10 - 5; };
+  for (int f = 0; f < 1500; ++f) {
+    plat::Vec3 c(R(), R(), R());
+    for (int k = 0; k < 3; ++k) {
+      soup.vertices.push_back({c.x + R() * 0.3f, c.y + R() * 0.3f, c.z + R() * 0.3f, 0, 0, 0, 0, 0});
+      soup.indices.push_back(uint32_t(f * 3 + k));
+    }
+    soup.attributes.push_back(0);
+  }
+  soup.materials.resize(1);
+  ASSERT_TRUE(LoadX(GridX(8, 8, 0), &grid));
+  plat::OptimizeMesh(&grid);
+  for (const plat::MeshData* data : {&soup, &grid}) {
+    auto mesh = plat::Mesh::Create(nullptr, *data, nullptr);
+    plat::MeshRayIndex scan(*data, data->FaceCount());
+    std::vector<plat::MeshHit> hits, scanHits;
+    int found = 0;
+    for (int r = 0; r < 2000; ++r) {
+      plat::Vec3 o(R(), R(), R()), d(R(), R(), R());
+      if (data == &grid) {
+        // Down onto the grid, a quarter of them through vertices and edges shared by faces.
+        o = plat::Vec3(R() + 4, 3, R() + 4);
+        if (r % 4 == 0) o = plat::Vec3(float(r % 9), 3, float(r / 9 % 9));
+        if (r % 4 == 1) o.x = float(r % 9);
+        d = plat::Vec3(0, -1, 0);
+        if (r % 3 == 2) d = plat::Vec3(R() * 0.1f, -1, R() * 0.1f);
+      }
+      if (r % 50 == 0) d = plat::Vec3(0, 0, 0);
+      plat::MeshHit nearest{99, 9, 9, 9}, scanned;
+      const bool any = mesh->Intersect(o, d, &hits);
+      ASSERT_EQ(mesh->IntersectNearest(o, d, &nearest), any) << "ray " << r;
+      ASSERT_EQ(scan.Nearest(o, d, &scanned), any) << "ray " << r;
+      scanHits.clear();
+      EXPECT_EQ(scan.Intersect(o, d, &scanHits), hits.size()) << "ray " << r;
+      if (!any) {
+        EXPECT_EQ(nearest.face, 99u);  // left alone
+        continue;
+      }
+      ++found;
+      EXPECT_EQ(nearest.face, hits[0].face) << "ray " << r;
+      EXPECT_EQ(nearest.distance, hits[0].distance) << "ray " << r;
+      EXPECT_EQ(nearest.u, hits[0].u);
+      EXPECT_EQ(nearest.v, hits[0].v);
+      EXPECT_EQ(scanned.face, hits[0].face) << "ray " << r;
+      // With a limit: the first listed hit within it, or none.
+      const float limit = (R() + 5) * 0.3f;
+      plat::MeshHit limited;
+      const bool within = hits[0].distance <= limit;
+      ASSERT_EQ(mesh->IntersectNearest(o, d, &limited, limit), within) << "ray " << r;
+      if (within) {
+        EXPECT_EQ(limited.face, hits[0].face) << "ray " << r;
+      }
+      EXPECT_EQ(mesh->IntersectNearest(o, d, &limited, hits[0].distance), true) << "a hit at the limit counts";
+    }
+    EXPECT_GT(found, 200);
+  }
+}
+
 TEST(MeshIntersect, FacesOfALoadedGridAreFound) {
   plat::MeshData data;
   ASSERT_TRUE(LoadX(GridX(10, 10, 0), &data));

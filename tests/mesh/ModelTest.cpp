@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Model.h"
+#include "platform/Clock.h"
 #include "tests/support/RecordingDevice.h"
 #include "tests/mesh/MeshTestUtil.h"
 
@@ -224,6 +225,40 @@ TEST(Model, Actions) {
   model.ClearActions();
   EXPECT_EQ(model.HasAction(0), 0);
   EXPECT_EQ(model.UpdateFrame(), 0);
+}
+
+// Removed and cleared actions come back reset from AppendAction instead of new ones.
+TEST(Model, AppendActionReusesRemovedActions) {
+  plat::ManualClock clock;
+  CModel model;
+  ModelAction* first = model.AppendAction();
+  first->id = 7;
+  first->counters[2] = 4;
+  first->vector = {1, 2, 3};
+  clock.Advance(500);
+  EXPECT_FLOAT_EQ(first->timer.GetElapsed(), 0.5f);
+  model.RemoveAction(7);
+  EXPECT_EQ(model.HasAction(7), 0);
+  ModelAction* again = model.AppendAction();
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(again->id, 0);
+  EXPECT_EQ(again->counters[2], 0);
+  EXPECT_EQ(again->vector, plat::Vec3(0, 0, 0));
+  EXPECT_FLOAT_EQ(again->timer.GetElapsed(), 0.0f);
+  ASSERT_EQ(model.actions.size(), 2u);
+  EXPECT_EQ(model.actions.back().get(), again);
+
+  ModelAction* zero = model.actions[0].get();
+  model.ClearActions();
+  EXPECT_TRUE(model.actions.empty());
+  ModelAction* a = model.AppendAction();
+  ModelAction* b = model.AppendAction();
+  EXPECT_TRUE((a == zero && b == again) || (a == again && b == zero));
+  EXPECT_NE(model.AppendAction(), nullptr);  // none left to reuse: a new one
+  EXPECT_EQ(model.actions.size(), 3u);
+  model.DeleteActions();
+  EXPECT_TRUE(model.actions.empty());
+  EXPECT_TRUE(model.spareActions.empty());
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 //
 // Data: PrepareData (before Create), StoreWordFile, ReloadData (masters and slots read
 //   again), UseLiveRecord, UseSlot, UseStageFile.
-// Time: Update(ms), Updates(n, ms), UpdateUntil(done, max, ms); the clock is `clock`.
+// Time: Update(ms), Updates(n, ms), UpdateUntil(done, max, ms); the millisecond clock is
+//   `clock`, the wall clock (save times) `wallClock`, at Tue Sep 10 14:05:31 2002.
 // Controls: Press / Release (a held key stays down until released), Tap(action, gateMs),
 //   KeyOf(action), and Key(scancode, down) for keys that are not game actions.
 // Drawing: DrawFrame, FramePixels, MeanColor, SaveFrame (a PPM under scene-shots/).
@@ -30,6 +31,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -85,8 +87,8 @@ class SceneTest : public testing::Test {
     ASSERT_TRUE(folder_->Ready()) << "no generated GameData in the build (the gamedata target)";
     // The key bindings of the test, away from the user's.
     setenv("XDG_CONFIG_HOME", folder_->ConfigPath().c_str(), 1);
-    // KIT: once the game object keeps the overlay slide's state and takes a wall clock,
-    // reset the slide and put the test's wall clock in here, before Create.
+    // The overlay slide's state lives in the game object, fresh for every test; the wall
+    // clock is `wallClock`.
     PrepareData();
     app.wrapDevice = [this](std::unique_ptr<plat::GfxDevice> real) {
       auto recording = std::make_unique<testdev::RecordingDevice>(std::move(real));
@@ -244,7 +246,16 @@ class SceneTest : public testing::Test {
     return c;
   }
 
+  // The wall clock of save times and script saves: Tue Sep 10 14:05:31 2002, local time.
+  static std::time_t HarnessWallTime() {
+    std::tm t{};
+    t.tm_year = 102, t.tm_mon = 8, t.tm_mday = 10, t.tm_hour = 14, t.tm_min = 5, t.tm_sec = 31;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
+  }
+
   plat::ManualClock clock;
+  plat::ManualWallClock wallClock{HarnessWallTime()};
   HiddenGame app;
   // The game's device as the test sees it: every draw recorded, the real frame behind it.
   testdev::RecordingDevice* recorder = nullptr;

@@ -50,7 +50,7 @@ class TitleScene : public SceneTest {
     Update();
     ASSERT_EQ(app.sceneStep, 2);
   }
-  CTableMenu* Menu() { return app.sceneMenus.at(0); }
+  CTableMenu* Menu() { return app.sceneMenus.at(0).get(); }
   const MenuRow* Row(const char* table, int index) { return Menu()->rows.at(table).at(index); }
 
 };
@@ -67,13 +67,16 @@ TEST(TitleRows, SaveTimeTextIsCutAfterItsLastDigitAndStaysBounded) {
   sep.tm_hour = 14, sep.tm_min = 5, sep.tm_sec = 31;
   std::tm eight = sep;
   eight.tm_year = 108;  // the cut keeps the 8 of the year
+  std::tm second = sep;
+  second.tm_mday = 2;  // the day in two digits
   std::tm wild{};
   wild.tm_wday = 9, wild.tm_mon = -1, wild.tm_mday = 1000, wild.tm_hour = -5;
   wild.tm_year = INT_MAX;
   const Case cases[] = {
       {sep, "Data1:Tue Sep 10 14:05:31 2002"},
       {eight, "Data1:Tue Sep 10 14:05:31 2008"},
-      {wild, "Data1:??? ???1000 -05:00:00 2147485547"},
+      {second, "Data1:Tue Sep 02 14:05:31 2002"},
+      {wild, "Data1:??? ??? 1000 -05:00:00 2147485547"},
   };
   for (const Case& c : cases) {
     GameRecord record;
@@ -226,7 +229,7 @@ TEST_F(TitleScene, KeyConfigOpensOncePerPressAndStaysInTheMenu) {
   EXPECT_EQ(view.draws, draws) << "the screen opens once per press";
   EXPECT_EQ(app.sceneStep, 2);
   EXPECT_EQ(Menu()->GetSelection(), "Table1：キーコンフィグ");
-  app.input->SetConfigView(app.keyConfigDrawer);
+  app.input->SetConfigView(app.keyConfigDrawer.get());
 }
 
 TEST_F(TitleScene, DrawsThePictureThenThePromptBelowIt) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "tests/script/ScriptTestUtil.h"
 
@@ -49,6 +50,19 @@ TEST_F(ScriptFiles, StartScriptFile) {
   EXPECT_EQ(box_->running, 0);
   EXPECT_TRUE(box_->words.empty());
   EXPECT_EQ(box_->StepScript(), E_FAIL);
+}
+
+TEST_F(ScriptFiles, MissingScriptEndsTheTypingOfTheOneBefore) {
+  // The scene before left its page half typed; the next scene's script is missing.
+  Script("Story\\A.Dat", "長い頁の途中で場面が変わる .");
+  ASSERT_EQ(box_->StartScriptFile("Story\\A.Dat"), 0);
+  box_->UpdateFrame();
+  ASSERT_EQ(box_->revealing, 1);
+  EXPECT_EQ(box_->StartScriptFile("Story\\Missing.Dat"), E_FAIL);
+  EXPECT_EQ(box_->revealing, 0);
+  box_->UpdateFrame();
+  // Decide ends the missing script instead of waiting for a page that is never typed.
+  EXPECT_EQ(box_->Advance(), E_FAIL);
 }
 
 TEST_F(ScriptFiles, GotoWithPlainAndVariableTargets) {
@@ -111,11 +125,7 @@ TEST_F(ScriptFiles, PathsStayInsideTheirFolder) {
 }
 
 TEST_F(ScriptFiles, SaveFileFormat) {
-  box_->wallClock = [](std::time_t* out) {
-    const std::time_t t = LocalTime(2004, 3, 8, 14, 7, 9);
-    if (out) *out = t;
-    return t;
-  };
+  plat::ManualWallClock wallClock(LocalTime(2004, 3, 8, 14, 7, 9));
   box_->stringVariables = {{"$b", "二"}, {"$a", "一"}};
   box_->intVariables = {{"点", 300}};
   box_->SaveScriptState("Story\\Next", "Save1");
@@ -187,11 +197,7 @@ TEST_F(ScriptFiles, SlotLabels) {
 }
 
 TEST_F(ScriptFiles, SlotMenu) {
-  box_->wallClock = [](std::time_t* out) {
-    const std::time_t t = LocalTime(2004, 3, 8, 14, 7, 9);
-    if (out) *out = t;
-    return t;
-  };
+  plat::ManualWallClock wallClock(LocalTime(2004, 3, 8, 14, 7, 9));
   box_->SaveScriptState("A", "セーブデータ\\セーブデータ1");
   box_->SaveScriptState("A", "セーブデータ\\セーブデータ3");
   Start("SaveMenu 追加 .");

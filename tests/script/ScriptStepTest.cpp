@@ -153,6 +153,56 @@ TEST_F(ScriptStep, StringWithoutValueLeavesTheNextWord) {
   EXPECT_EQ(box_->pageText, "本文\n\n");
 }
 
+TEST_F(ScriptStep, StringAsTheLastCommandStillDeclares) {
+  struct Case {
+    const char* script;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"string $a", ""},
+      {"string $a = v", "v"},
+      {"string $a =", ""},  // the value is missing: declared empty
+      {". string $a = v", "v"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    box_->words = Words(c.script);
+    box_->running = 1;
+    EXPECT_EQ(box_->StepScript(), E_FAIL) << c.script;  // the words have run out
+    EXPECT_EQ(box_->running, 0) << c.script;
+    ASSERT_EQ(box_->stringVariables.count("$a"), 1u) << c.script;
+    EXPECT_EQ(box_->stringVariables.at("$a"), c.value) << c.script;
+    TearDown();
+  }
+}
+
+TEST_F(ScriptStep, MenuWhoseBraceEndsTheScriptStillOpens) {
+  const char* items = " { メニューアイテム { 甲 1 a 乙 2 b } }";
+  struct Case {
+    std::string script;
+    int CMsgBox::*open;
+    CScriptMenu CMsgBox::*menu;
+  };
+  const Case cases[] = {
+      {std::string("FontMenu") + items, &CMsgBox::textMenuOpen, &CMsgBox::textMenu},
+      {std::string("FontMenu InsideSerifuFrame") + items, &CMsgBox::textMenuOpen, &CMsgBox::textMenu},
+      {std::string(". ButtonMenu") + items, &CMsgBox::buttonMenuOpen, &CMsgBox::buttonMenu},
+      {std::string("ButtonMenu Left") + items, &CMsgBox::buttonMenuOpen, &CMsgBox::buttonMenu},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    box_->words = Words(c.script);
+    box_->running = 1;
+    EXPECT_EQ(box_->StepScript(), ScriptStepResult::Page) << c.script;
+    EXPECT_EQ((*box_).*c.open, 1) << c.script;
+    EXPECT_EQ(((*box_).*c.menu).items.size(), 2u) << c.script;
+    // The open menu holds the script.
+    EXPECT_EQ(box_->StepScript(), ScriptStepResult::Page) << c.script;
+    EXPECT_EQ(box_->Advance(), ScriptStepResult::Page) << c.script;
+    TearDown();
+  }
+}
+
 TEST_F(ScriptStep, EveryCommandFailure) {
   struct Case {
     const char* script;

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "app/GameApp.h"
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "data/LineCipher.h"
 #include "engine/SoundManager.h"
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 #include "tests/data/DataTestUtil.h"
 

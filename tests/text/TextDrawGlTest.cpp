@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/Result.h"
 #include "engine/TextFont.h"
 #include "platform/GfxDevice.h"
+#include "platform/Result.h"
 #include "platform/Window.h"
 #include "tests/support/Display.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/Result.h"
 #include "engine/TextFont.h"
+#include "platform/Result.h"
 #include "tests/support/RecordingDevice.h"
 
 TEST(TextFont, ColourIsClampedAndPacked) {

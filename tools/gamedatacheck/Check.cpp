@@ -8,7 +8,6 @@
 #include <sstream>
 #include <cstring>
 
-#include "app/Result.h"
 #include "data/DataFile.h"
 #include "data/GameRecord.h"
 #include "data/LineCipher.h"
@@ -17,6 +16,7 @@
 #include "data/SaveFile.h"
 #include "data/StageFile.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 #include "platform/XMesh.h"
 
 namespace gamedatacheck {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/Result.h"
 #include "data/LineCipher.h"
 #include "data/WordFileConverter.h"
 #include "platform/Encoding.h"
+#include "platform/Result.h"
 
 namespace {
 

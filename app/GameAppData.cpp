@@ -1,12 +1,11 @@
 // The game object's readers and writer of the data files.
-#include <ctime>
-
 #include "app/GameApp.h"
-#include "app/Result.h"
 #include "data/MapItemMaster.h"
 #include "data/PartsMaster.h"
 #include "data/SaveFile.h"
 #include "data/StageFile.h"
+#include "platform/Clock.h"
+#include "platform/Result.h"
 #include "script/MsgBox.h"
 
 int CGameApp::LoadPartsMaster() {
@@ -38,10 +37,7 @@ int CGameApp::LoadSaveRecords() {
 }
 
 int CGameApp::WriteSaveFile(std::string path) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  liveRecord.saveTime = local;
+  liveRecord.saveTime = plat::LocalWallTime();
   liveRecord.money = GetMoney();
   std::vector<std::string> items = BuildSaveItems(liveRecord);
   return FAILED(dataFile->WriteLines(std::move(path), &items)) ? 0 : 1;
