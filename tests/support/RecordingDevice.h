@@ -21,7 +21,9 @@
 // The game object takes it through CD3D8Application::wrapDevice (see SceneTestUtil.h).
 //
 // `draws` holds the draws since the last BeginScene (each BeginScene starts a new list and
-// counts a frame), or all of them for code that draws without BeginScene.
+// counts a frame; keepAllFrames keeps them all), or all of them for code that draws without
+// BeginScene. Textures and buffers handed to it must be its own (made by it, or a
+// RecordedTexture a test makes itself).
 #pragma once
 #include <algorithm>
 #include <array>
