@@ -87,6 +87,10 @@ int CD3D8Application::InitDirect3D() {
     std::fprintf(stderr, "%s\n", reason.c_str());
     return E_FAIL;
   }
+  if (wrapDevice) {
+    ownedDevice = wrapDevice(std::move(ownedDevice));
+    device = ownedDevice.get();
+  }
   device->SetRenderState(plat::RenderState::ZEnable, 1);
 
   light = plat::Light{};
@@ -112,9 +116,28 @@ int CD3D8Application::InitDirect3D() {
 
 int CD3D8Application::CreateStateBlocks() {
   using plat::RenderState;
-  using plat::StageState;
   plat::GfxDevice& d = *device;
   d.BeginStateBlock();
+  SetDefaultStates(d);
+  defaultStateBlock = d.EndStateBlock();
+
+  d.BeginStateBlock();
+  d.SetRenderState(RenderState::AlphaBlendEnable, 1);
+  d.SetRenderState(RenderState::SrcBlend, plat::kBlendSrcAlpha);
+  d.SetRenderState(RenderState::DestBlend, plat::kBlendInvSrcAlpha);
+  alphaOnStateBlock = d.EndStateBlock();
+
+  d.BeginStateBlock();
+  d.SetRenderState(RenderState::AlphaBlendEnable, 0);
+  d.SetRenderState(RenderState::SrcBlend, plat::kBlendSrcAlpha);
+  d.SetRenderState(RenderState::DestBlend, plat::kBlendInvSrcAlpha);
+  alphaOffStateBlock = d.EndStateBlock();
+  return 0;
+}
+
+void CD3D8Application::SetDefaultStates(plat::GfxDevice& d) {
+  using plat::RenderState;
+  using plat::StageState;
   d.SetRenderState(RenderState::CullMode, plat::kCullCCW);
   d.SetRenderState(RenderState::Lighting, 1);
   d.SetRenderState(RenderState::ShadeMode, plat::kShadeGouraud);
@@ -134,20 +157,6 @@ int CD3D8Application::CreateStateBlocks() {
   d.SetStageState(0, StageState::MipFilter, plat::kFilterNone);
   d.SetRenderState(RenderState::FillMode, plat::kFillSolid);
   d.SetRenderState(RenderState::AlphaTestEnable, 0);
-  defaultStateBlock = d.EndStateBlock();
-
-  d.BeginStateBlock();
-  d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-  d.SetRenderState(RenderState::SrcBlend, plat::kBlendSrcAlpha);
-  d.SetRenderState(RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-  alphaOnStateBlock = d.EndStateBlock();
-
-  d.BeginStateBlock();
-  d.SetRenderState(RenderState::AlphaBlendEnable, 0);
-  d.SetRenderState(RenderState::SrcBlend, plat::kBlendSrcAlpha);
-  d.SetRenderState(RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-  alphaOffStateBlock = d.EndStateBlock();
-  return 0;
 }
 
 int CD3D8Application::DeleteStateBlocks() {

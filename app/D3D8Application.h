@@ -4,6 +4,7 @@
 // all its work in the hooks.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,9 @@ class CD3D8Application {
   int InitDirectMusic();
   int InitDirect3D();
   int CreateStateBlocks();
+  // The settings of the default 3-D state block, set on the device as they stand (recorded
+  // into the block when called between BeginStateBlock and EndStateBlock).
+  static void SetDefaultStates(plat::GfxDevice& device);
   int DeleteStateBlocks();
   void ApplyDefaultStateBlock();
   void ApplyAlphaBlendStateBlock();
@@ -58,6 +62,9 @@ class CD3D8Application {
 
   // Creates the main window hidden (the tests' frames run so).
   bool createHidden = false;
+  // Tests put a device of their own in front of the one made for the window (a recording
+  // device that forwards to it); called once, before anything else uses the device.
+  std::function<std::unique_ptr<plat::GfxDevice>(std::unique_ptr<plat::GfxDevice>)> wrapDevice;
 
   std::string actionMapGuid;
   plat::GfxDevice* device = nullptr;

@@ -63,6 +63,15 @@ const InputAction kActionTable[] = {
 
 }  // namespace
 
+std::span<const InputAction> GameActionTable() { return kActionTable; }
+
+void LayOutMsgBox(CMsgBox& box, int alpha) {
+  box.SetLayout({10, 10, 0.9f}, {620, 290, 0}, {50, 400, 0.9f}, {136, 136, 0}, {52, 404, 0.9f},
+                {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0}, {20, 20, 0.9f}, {200, 400, 0},
+                {300, 20, 0.9f}, {200, 400, 0}, {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f},
+                {400, 400, 0}, alpha);
+}
+
 CGameApp::CGameApp() {
   actionMapGuid = "{F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}";
   title = "Tobrinax Pelk Ver0.80";
@@ -151,10 +160,7 @@ int CGameApp::RestoreDeviceObjects() {
 int CGameApp::StartScene() {
   overlayQuad->Place(0, 0, 1.0f, 100, 50, 0, 0, 0);
   if (g_msgBox) {
-    g_msgBox->SetLayout({10, 10, 0.9f}, {620, 290, 0}, {50, 400, 0.9f}, {136, 136, 0},
-                        {52, 404, 0.9f}, {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0},
-                        {20, 20, 0.9f}, {200, 400, 0}, {300, 20, 0.9f}, {200, 400, 0},
-                        {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f}, {400, 400, 0}, 255);
+    LayOutMsgBox(*g_msgBox);
     g_msgBox->SetAlphaAll(255);
   }
   numberDisplay->SetColor(0, 0, 255, 0);

@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ enum SceneId : int {
 
 // The text of the title's row for save slot `slot` (1-3) holding a valid record.
 std::string TitleSlotRowText(int slot, const GameRecord& record);
+
+class CMsgBox;
+// The action table the game gives the input (twelve rows).
+std::span<const InputAction> GameActionTable();
+// Lays the message box out as every scene start does, with the layout alpha given.
+void LayOutMsgBox(CMsgBox& box, int alpha = 255);
 
 constexpr int kActionStateCount = 255;
 constexpr int kSceneTimerCount = 10;

@@ -7,10 +7,7 @@
 #include "platform/Result.h"
 #include "platform/Window.h"
 
-namespace {
-
-// The action-state entry of a button or key row.
-int EntryOf(int appValue) {
+int ActionStateEntry(int appValue) {
   switch (appValue) {
     case ActionId::DecideKey: return 7;
     case ActionId::CancelKey: return 8;
@@ -18,6 +15,8 @@ int EntryOf(int appValue) {
     default: return (appValue >= 3 && appValue <= 13) ? appValue : -1;
   }
 }
+
+namespace {
 
 std::vector<plat::ActionRow> RowsOf(const std::vector<InputAction>& table) {
   std::vector<plat::ActionRow> rows;
@@ -59,7 +58,7 @@ int CInput::Poll(int* state, int active) {
         if (ev.data < centre) state[low] = 1;
         else state[low + 1] = 1;
         if (ev.data == centre) state[low] = state[low + 1] = 0;
-      } else if (int entry = EntryOf(ev.appValue); entry >= 0) {
+      } else if (int entry = ActionStateEntry(ev.appValue); entry >= 0) {
         state[entry] = ev.data != 0 ? 1 : 0;
       }
     }

@@ -36,6 +36,9 @@ enum : int {
 };
 }
 
+// The action-state entry a button or key row sets (-1 for the axes and unknown values).
+int ActionStateEntry(int appValue);
+
 // One row of the action table.
 struct InputAction {
   int appValue = 0;

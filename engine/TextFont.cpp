@@ -27,6 +27,7 @@ int MulDiv(int a, int b, int c) {
 
 CTextFont::CTextFont(const char* name, int pointHeight, int styleFlags)
     : height(pointHeight), style(styleFlags) {
+  ++liveCount_;
   // Kept to the field's size without splitting a two-byte character.
   size_t n = name ? std::strlen(name) : 0;
   if (n > sizeof faceName - 1) {
@@ -43,7 +44,10 @@ CTextFont::CTextFont(const char* name, int pointHeight, int styleFlags)
   faceName[n] = '\0';
 }
 
-CTextFont::~CTextFont() { DeleteDeviceObjects(); }
+CTextFont::~CTextFont() {
+  DeleteDeviceObjects();
+  --liveCount_;
+}
 
 int CTextFont::PixelHeight(int points, float fontScale) {
   return MulDiv(points, static_cast<int>(kPixelsPerInch * fontScale), 72);

@@ -47,6 +47,8 @@ class CTextFont {
 
   // Character height in pixels for a height in points: MulDiv(points, 96 * scale, 72).
   static int PixelHeight(int points, float scale);
+  // Text objects alive in the process (the tests' leak checks read it).
+  static int LiveCount() { return liveCount_; }
 
   plat::GfxDevice* device = nullptr;
   std::unique_ptr<plat::Font> font;
@@ -59,4 +61,7 @@ class CTextFont {
   std::string text;
   uint32_t argb = 0xFFFFFFFFu;
   int red = 255, green = 255, blue = 255, alpha = 255;
+
+ private:
+  inline static int liveCount_ = 0;
 };

@@ -59,6 +59,12 @@ void CTexturedObject::ForgetTexture(const plat::Texture* released) {
     if (o->texture == released) o->texture = nullptr;
 }
 
+int CTexturedObject::LiveCount() {
+  int n = 0;
+  for (const CTexturedObject* o = g_firstLive; o; o = o->nextLive_) ++n;
+  return n;
+}
+
 void CTexturedObject::ForgetAllTextures() {
   for (CTexturedObject* o = g_firstLive; o; o = o->nextLive_) o->texture = nullptr;
 }

@@ -55,6 +55,8 @@ class CTexturedObject {
   // is left without texture.
   static void ForgetTexture(const plat::Texture* released);
   static void ForgetAllTextures();
+  // Drawables alive in the process (the tests' leak checks read it).
+  static int LiveCount();
 
   plat::Texture* texture = nullptr;  // the cache's, not owned
   std::string textureName;

@@ -437,8 +437,8 @@ struct Font::Impl {
   }
 };
 
-Font::Font() : impl_(std::make_unique<Impl>()) {}
-Font::~Font() = default;
+Font::Font() : impl_(std::make_unique<Impl>()) { ++liveCount_; }
+Font::~Font() { --liveCount_; }
 
 std::unique_ptr<Font> Font::Create(std::string_view faceNameCp932, int pixelHeight, bool bold,
                                    bool italic, std::string* error) {

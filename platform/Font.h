@@ -67,8 +67,12 @@ class Font {
   const std::vector<uint8_t>& AtlasPixels() const;
   size_t CachedGlyphCount() const;
 
+  // Fonts alive in the process (the tests' leak checks read it).
+  static int LiveCount() { return liveCount_; }
+
  private:
   Font();
+  inline static int liveCount_ = 0;
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

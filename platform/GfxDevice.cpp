@@ -31,11 +31,27 @@ uint32_t VertexStride(uint32_t fvf) {
   }
 }
 
+uint32_t InitialRenderState(RenderState state) {
+  const uint32_t values[] = {1, 1, kCullCCW, 1, kShadeGouraud, 0, kBlendOne, kBlendZero, kFillSolid, 0, 0};
+  static_assert(std::size(values) == static_cast<size_t>(RenderState::Count));
+  const size_t i = static_cast<size_t>(state);
+  return i < std::size(values) ? values[i] : 0;
+}
+
+uint32_t InitialStageState(uint32_t stage, StageState state) {
+  const uint32_t values[] = {stage == 0 ? kOpModulate : kOpDisable, kArgTexture, kArgCurrent,
+                             stage == 0 ? kOpSelectArg1 : kOpDisable, kArgTexture, kArgCurrent,
+                             kFilterPoint, kFilterPoint, kFilterNone};
+  static_assert(std::size(values) == static_cast<size_t>(StageState::Count));
+  const size_t i = static_cast<size_t>(state);
+  return i < std::size(values) ? values[i] : 0;
+}
+
 namespace {
 
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
-constexpr uint32_t kStages = 8;
+constexpr uint32_t kStages = kTextureStages;
 
 // Small row-vector matrix helpers of our own.
 Matrix Multiply(const Matrix& a, const Matrix& b) {
@@ -388,18 +404,9 @@ bool GlDevice::Init(std::string* error) {
   glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);  // flat shading takes the first vertex's colour
   glBlendEquation(GL_FUNC_ADD);
 
-  // The device's initial states.
-  const uint32_t renderDefaults[] = {1, 1, kCullCCW, 1, kShadeGouraud, 0, kBlendOne, kBlendZero,
-                                     kFillSolid, 0, 0};
-  static_assert(std::size(renderDefaults) == static_cast<size_t>(RenderState::Count));
-  for (size_t i = 0; i < render_.size(); ++i) ApplyRenderState(i, renderDefaults[i]);
-  for (uint32_t s = 0; s < kStages; ++s) {
-    const uint32_t d[] = {s == 0 ? kOpModulate : kOpDisable, kArgTexture, kArgCurrent,
-                          s == 0 ? kOpSelectArg1 : kOpDisable, kArgTexture, kArgCurrent,
-                          kFilterPoint, kFilterPoint, kFilterNone};
-    static_assert(std::size(d) == static_cast<size_t>(StageState::Count));
-    for (size_t i = 0; i < stages_[s].size(); ++i) ApplyStageState(s, i, d[i]);
-  }
+  for (size_t i = 0; i < render_.size(); ++i) ApplyRenderState(i, InitialRenderState(static_cast<RenderState>(i)));
+  for (uint32_t s = 0; s < kStages; ++s)
+    for (size_t i = 0; i < stages_[s].size(); ++i) ApplyStageState(s, i, InitialStageState(s, static_cast<StageState>(i)));
   if (glGetError() != GL_NO_ERROR) {
     if (error) *error = "OpenGL reported an error while the device was made.";
     return false;

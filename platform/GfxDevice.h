@@ -46,6 +46,12 @@ enum TextureFilter : uint32_t { kFilterNone = 0, kFilterPoint = 1, kFilterLinear
 
 enum class TransformKind { World, View, Projection };
 
+// Texture stages a device keeps states for, and the states a device starts with (stage 0
+// modulates the texture colour and selects its alpha; the stages above it are off).
+constexpr uint32_t kTextureStages = 8;
+uint32_t InitialRenderState(RenderState state);
+uint32_t InitialStageState(uint32_t stage, StageState state);
+
 // Vertex formats: bit flags combined as the game's three formats use them.
 enum VertexFormat : uint32_t {
   kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfNormal = 0x010, kFvfDiffuse = 0x040, kFvfTex1 = 0x100

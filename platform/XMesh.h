@@ -90,6 +90,8 @@ class Mesh {
   uint32_t SubsetCount() const { return static_cast<uint32_t>(subsets_.size()); }
   const std::vector<MeshSubset>& Subsets() const { return subsets_; }
   GfxDevice* Device() const { return device_; }
+  // The vertex buffer the subsets draw from (null without a device).
+  const VertexBuffer* DrawBuffer() const { return vertexBuffer_.get(); }
 
   // Draws the faces of one subset from the mesh's buffers (format and states are the caller's).
   void DrawSubset(uint32_t subset);

@@ -15,6 +15,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$ROOT/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# The tests run under a display (Xvfb when there is none): a drawing test that finds none
+# fails instead of skipping.
+export TP_REQUIRE_DISPLAY=1
 
 with_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

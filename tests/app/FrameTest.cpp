@@ -15,6 +15,8 @@
 #include "platform/Result.h"
 #include "platform/Window.h"
 #include "script/MsgBox.h"
+#include "tests/support/Display.h"
+#include "tests/support/GameDataFolder.h"
 
 namespace {
 
@@ -47,13 +49,10 @@ class ProbeApp : public CD3D8Application {
   int OneTimeCleanup() override { return Hook("OneTimeCleanup"); }
 };
 
-#define REQUIRE_DISPLAY() \
-  if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display"
-
 }  // namespace
 
 TEST(Frame, StartUpRunsTheHooksInOrder) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
   EXPECT_EQ(app.calls, (std::vector<std::string>{"OneTimeInit", "InitDeviceObjects",
@@ -64,7 +63,7 @@ TEST(Frame, StartUpRunsTheHooksInOrder) {
 }
 
 TEST(Frame, EachFailingStartUpHookStoresItsTextAndStopsTheSequence) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   struct Case { const char* hook; const char* text; size_t callsMade; };
   const Case cases[] = {
       {"OneTimeInit", "OneTimeInit Error.", 1},
@@ -82,7 +81,7 @@ TEST(Frame, EachFailingStartUpHookStoresItsTextAndStopsTheSequence) {
 }
 
 TEST(Frame, UpdatesRunOnlyAfterTheStep) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
@@ -105,7 +104,7 @@ TEST(Frame, UpdatesRunOnlyAfterTheStep) {
 }
 
 TEST(Frame, FailingUpdateDrawsNothingAndClosesWithoutErrorText) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
@@ -123,7 +122,7 @@ TEST(Frame, FailingUpdateDrawsNothingAndClosesWithoutErrorText) {
 }
 
 TEST(Frame, MinimisedRunsNoFrameAndCloseStillEndsTheLoop) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   ProbeApp app;
   ASSERT_EQ(app.Create(), 0);
@@ -145,7 +144,7 @@ class SceneProbe : public CGameApp {
 }  // namespace
 
 TEST(SceneMachine, SceneChangeClearsTheSceneState) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   plat::ManualClock clock;
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
@@ -166,7 +165,7 @@ TEST(SceneMachine, SceneChangeClearsTheSceneState) {
 }
 
 TEST(SceneMachine, UnknownSceneIdFailsEveryHook) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
   app.sceneId = 9;
@@ -182,7 +181,7 @@ TEST(SceneMachine, UnknownSceneIdFailsEveryHook) {
 }
 
 TEST(SceneMachine, SceneChangePlacesTheMouseCursorAgain) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
   app.mouseCursor->Place(300, 20, 0.5f, 8, 8, 0, 40, 1);
@@ -198,7 +197,7 @@ TEST(SceneMachine, SceneChangePlacesTheMouseCursorAgain) {
 }
 
 TEST(SceneMachine, AGameLeftInASceneFreesTheSceneWithItself) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   // No shut-down chain: the game object lets go of the scene's and the services' objects
   // itself (the sanitizer build reports anything left).
   for (int scene : {SceneId::Title, SceneId::Prologue}) {
@@ -212,7 +211,7 @@ TEST(SceneMachine, AGameLeftInASceneFreesTheSceneWithItself) {
 }
 
 TEST(Services, OverlaySlideSnapsWithinOneUnitThenEnds) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   SceneProbe app;
   ASSERT_EQ(app.Create(), 0);
   const float start[3] = {0, 0, 1};
@@ -234,46 +233,24 @@ TEST(Services, OverlaySlideSnapsWithinOneUnitThenEnds) {
   app.SendClose();
 }
 
-namespace {
 namespace fs = std::filesystem;
 
-// A copy of the generated data's word files in a folder of its own, made the working folder.
-class DataFolder {
- public:
-  DataFolder() : old_(fs::current_path()), dir_(fs::path(TP_BINARY_DIR) / ("startup-data-" + std::to_string(::getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "GameData");
-    for (const char* sub : {"Data", "Save", "Text"})
-      fs::copy(fs::path(TP_BINARY_DIR) / "GameData" / sub, dir_ / "GameData" / sub, fs::copy_options::recursive);
-    fs::current_path(dir_);
-  }
-  ~DataFolder() {
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  void Remove(const char* relative) { fs::remove(dir_ / "GameData" / relative); }
-  void Copy(const char* from, const char* to) { fs::copy_file(dir_ / "GameData" / from, dir_ / "GameData" / to); }
-
- private:
-  fs::path old_, dir_;
-};
-}  // namespace
-
 TEST(StartUp, AMissingSaveSlotIsFineAMissingPartsMasterIsNot) {
-  REQUIRE_DISPLAY();
+  TP_REQUIRE_DISPLAY();
   if (!fs::exists(fs::path(TP_BINARY_DIR) / "GameData" / "Data")) GTEST_SKIP() << "no generated GameData";
   {
-    DataFolder data;
-    data.Copy("Save/InitDataE.Dat", "Save/SaveData1E.Dat");
-    data.Copy("Save/InitDataE.Dat", "Save/SaveData3E.Dat");
+    GameDataFolder data("startup-data");
+    const fs::path save = data.Path() / "GameData" / "Save";
+    fs::copy_file(save / "InitDataE.Dat", save / "SaveData1E.Dat");
+    fs::copy_file(save / "InitDataE.Dat", save / "SaveData3E.Dat");
     SceneProbe app;
     EXPECT_EQ(app.Create(), 0);
     EXPECT_TRUE(app.errorText.empty());
     app.SendClose();
   }
   {
-    DataFolder data;
-    data.Remove("Data/PartsMasterE.Dat");
+    GameDataFolder data("startup-data");
+    GameDataFolder::Remove("GameData\\Data\\PartsMaster.Dat");
     SceneProbe app;
     EXPECT_TRUE(FAILED(app.Create()));
     EXPECT_EQ(app.errorText, "OneTimeInit Error.");

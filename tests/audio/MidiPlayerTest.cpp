@@ -5,6 +5,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/Window.h"
 #include "tests/audio/AudioTestUtil.h"
+#include "tests/support/Display.h"
 
 using namespace audiotest;
 
@@ -59,7 +60,7 @@ TEST_F(MidiPlayerTest, MissingOrBrokenFilesPlayNothing) {
 }
 
 TEST_F(MidiPlayerTest, EndOfPieceNoticeRestartsOnlyTheOpenDevice) {
-  if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display for the event queue";
+  TP_REQUIRE_DISPLAY();  // for the event queue
   std::string error;
   auto window = plat::Window::Create("test", 800, 600, true, &error);
   ASSERT_TRUE(window) << error;

@@ -6,7 +6,7 @@
 #include "battle/Tank.h"
 #include "engine/TextureCache.h"
 #include "platform/Clock.h"
-#include "tests/support/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 namespace {
 
@@ -24,14 +24,14 @@ class LockOnDrawTest : public ::testing::Test {
   }
   // The top-left and bottom-right corners of a quad draw, and its texture rectangle.
   static void Corners(const testdev::Draw& d, plat::Vec3* topLeft, plat::Vec3* bottomRight, FrameRect* uv) {
-    const ScreenVertex a = testdev::VertexAt<ScreenVertex>(d, 0), c = testdev::VertexAt<ScreenVertex>(d, 2);
+    const ScreenVertex a = d.Vertex<ScreenVertex>(0), c = d.Vertex<ScreenVertex>(2);
     *topLeft = {a.x, a.y, a.z};
     *bottomRight = {c.x, c.y, c.z};
     *uv = {a.u, a.v, c.u, c.v};
   }
 
   plat::ManualClock clock;
-  testdev::FakeDevice device;
+  testdev::RecordingDevice device;
 };
 
 TEST_F(LockOnDrawTest, ThreeLocksDrawThreeMarksAndGaugesWhereTheirEntriesSay) {
@@ -70,7 +70,7 @@ TEST_F(LockOnDrawTest, ThreeLocksDrawThreeMarksAndGaugesWhereTheirEntriesSay) {
   Corners(device.draws[0], &tl, &br, &uv);
   EXPECT_EQ(tl, plat::Vec3(225, 80, 1.0f));
   EXPECT_EQ(br, plat::Vec3(575, 380, 1.0f));
-  EXPECT_EQ(device.draws[0].zEnable, 0u);
+  EXPECT_EQ(device.draws[0].Render(plat::RenderState::ZEnable), 0u);
   for (int i = 0; i < 3; ++i) {
     const testdev::Draw& mark = device.draws[1 + i];
     Corners(mark, &tl, &br, &uv);
@@ -81,7 +81,7 @@ TEST_F(LockOnDrawTest, ThreeLocksDrawThreeMarksAndGaugesWhereTheirEntriesSay) {
     EXPECT_EQ(uv.top, frame.top) << i;
     EXPECT_EQ(uv.right, frame.right) << i;
     EXPECT_EQ(uv.bottom, frame.bottom) << i;
-    EXPECT_EQ(mark.zEnable, 0u);
+    EXPECT_EQ(mark.Render(plat::RenderState::ZEnable), 0u);
   }
 
   device.draws.clear();
@@ -96,8 +96,8 @@ TEST_F(LockOnDrawTest, ThreeLocksDrawThreeMarksAndGaugesWhereTheirEntriesSay) {
     EXPECT_EQ(tl, plat::Vec3(x + 2, y + 2, z)) << i;
     EXPECT_EQ(br, plat::Vec3(x + 2 + gaugeWidths[i], y + 14, z)) << i;
     // The gauges take the target's depth and keep the depth test.
-    EXPECT_EQ(device.draws[2 * i].zEnable, 1u);
-    EXPECT_EQ(testdev::VertexAt<ScreenVertex>(device.draws[2 * i + 1], 0).diffuse >> 24, 255u);
+    EXPECT_EQ(device.draws[2 * i].Render(plat::RenderState::ZEnable), 1u);
+    EXPECT_EQ(device.draws[2 * i + 1].Vertex<ScreenVertex>(0).diffuse >> 24, 255u);
   }
 }
 

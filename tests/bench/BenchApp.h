@@ -1,13 +1,17 @@
 // The one game object of the benchmark program (the game keeps global services, so a process
-// holds one), started hidden on the build's GameData at its first use. The time from the
-// start of Create to the end of the first drawn frame is kept.
+// holds one at a time), started hidden on the build's GameData at its first use with the
+// cipher's trace off; CloseBenchApp shuts it down (the next use starts it again). TraceScope
+// turns the cipher's trace on for a scope, into /dev/null.
 #pragma once
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "app/GameApp.h"
+#include "data/LineCipher.h"
 #include "platform/Window.h"
 
 inline double BenchNowMs() {
@@ -24,24 +28,59 @@ class BenchApp : public CGameApp {
 struct BenchShared {
   std::unique_ptr<BenchApp> app;
   bool ok = false;
-  double startToFirstFrameMs = 0;
 };
 
-inline BenchShared& GetBenchApp() {
-  static BenchShared s = [] {
-    BenchShared r;
-    if (!plat::DisplayAvailable()) return r;
-    if (chdir(TP_BINARY_DIR) != 0) return r;  // the generated GameData is there
-    const double start = BenchNowMs();
-    r.app = std::make_unique<BenchApp>();
-    r.ok = r.app->Create() == 0;
-    if (r.ok) {
-      // The first frame, as the loop runs it right after start-up: the title's first
-      // update and drawing.
-      r.ok = r.app->RenderFrame() == 0;
-      r.startToFirstFrameMs = BenchNowMs() - start;
-    }
-    return r;
-  }();
+inline BenchShared& BenchState() {
+  static BenchShared s;
   return s;
 }
+
+inline void CloseBenchApp() {
+  BenchShared& s = BenchState();
+  if (s.app && s.ok) s.app->SendClose();
+  s.app.reset();
+  s.ok = false;
+}
+
+inline BenchShared& GetBenchApp() {
+  BenchShared& s = BenchState();
+  if (s.app || !plat::DisplayAvailable()) return s;
+  if (chdir(TP_BINARY_DIR) != 0) return s;  // the generated GameData is there
+  CLineCipher::SetTrace(false);
+  s.app = std::make_unique<BenchApp>();
+  // Started as the loop starts it: Create, then the first frame (the title's first update
+  // and drawing).
+  s.ok = s.app->Create() == 0 && s.app->RenderFrame() == 0;
+  // Shut down at exit before the game's own statics (made during Create) go.
+  static const bool closesAtExit = std::atexit(CloseBenchApp) == 0;
+  (void)closesAtExit;
+  return s;
+}
+
+
+// Traced runs print every word: the trace goes to /dev/null so the figure is the cost of
+// making it, not of a terminal.
+struct TraceScope {
+  explicit TraceScope(bool on) : on_(on) {
+    CLineCipher::SetTrace(on);
+    if (on) {
+      std::fflush(stdout);
+      saved_ = dup(1);
+      FILE* null = std::fopen("/dev/null", "w");
+      dup2(fileno(null), 1);
+      std::fclose(null);
+    }
+  }
+  ~TraceScope() {
+    if (on_) {
+      std::fflush(stdout);
+      dup2(saved_, 1);
+      close(saved_);
+    }
+    CLineCipher::SetTrace(false);
+  }
+  TraceScope(const TraceScope&) = delete;
+  TraceScope& operator=(const TraceScope&) = delete;
+  bool on_;
+  int saved_ = -1;
+};

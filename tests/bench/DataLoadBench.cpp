@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "BenchApp.h"
 #include "app/GameApp.h"
 #include "data/DataFile.h"
 #include "data/WordFileConverter.h"
@@ -71,31 +72,6 @@ size_t CountWords(const std::vector<std::string>& paths) {
   }
   return n;
 }
-
-// Traced runs print every word: the trace goes to /dev/null so the figure is the cost of
-// making it, not of a terminal.
-struct TraceScope {
-  explicit TraceScope(bool on) : on_(on) {
-    CLineCipher::SetTrace(on);
-    if (on) {
-      std::fflush(stdout);
-      saved_ = dup(1);
-      FILE* null = std::fopen("/dev/null", "w");
-      dup2(fileno(null), 1);
-      std::fclose(null);
-    }
-  }
-  ~TraceScope() {
-    if (on_) {
-      std::fflush(stdout);
-      dup2(saved_, 1);
-      close(saved_);
-    }
-    CLineCipher::SetTrace(false);
-  }
-  bool on_;
-  int saved_ = -1;
-};
 
 void BM_StartupData(benchmark::State& state) {
   DataFolder();

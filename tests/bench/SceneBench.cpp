@@ -1,6 +1,7 @@
 // Frame cost of the title (menu shown) and of the prologue (model turning, page in the
 // message box) through the game's own frame loop, against a bare clear + present timed in the
-// same benchmark; and the time from start-up to the first drawn title frame.
+// same benchmark; the time from Create to the end of the first title frame, with the
+// cipher's trace off and on; and the scene change between the title and the prologue.
 #include <benchmark/benchmark.h>
 
 #include "BenchApp.h"
@@ -66,15 +67,41 @@ BENCHMARK(BM_TitleMenuFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 void BM_PrologueFrame(benchmark::State& state) { SceneFrames(state, SceneId::Prologue); }
 BENCHMARK(BM_PrologueFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
-// One figure per run: the game is started once per process.
-void BM_StartToFirstTitleFrame(benchmark::State& state) {
+// Create to the end of the first frame (the title's first update and drawing) of a game
+// started afresh each time, with the cipher's trace off (0) and on (1).
+void BM_StartUpToFirstTitleFrame(benchmark::State& state) {
+  if (!plat::DisplayAvailable()) return state.SkipWithError("no display");
+  CloseBenchApp();  // one game object at a time
+  if (chdir(TP_BINARY_DIR) != 0) return state.SkipWithError("no build folder");
+  for (auto _ : state) {
+    TraceScope trace(state.range(0) != 0);
+    BenchApp app;
+    const double start = BenchNowMs();
+    const bool ok = app.Create() == 0 && app.RenderFrame() == 0;
+    state.SetIterationTime((BenchNowMs() - start) / 1000.0);
+    if (!ok) return state.SkipWithError("start-up failed");
+    app.SendClose();
+  }
+}
+BENCHMARK(BM_StartUpToFirstTitleFrame)->Arg(0)->Arg(1)->ArgName("trace")->UseManualTime()->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
+
+// One scene change (the leaving scene torn down, the entered one set up and started), from
+// the title to the prologue and back.
+void BM_ChangeScene(benchmark::State& state) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
-  const double ms = s.startToFirstFrameMs;
+  CGameApp* app = s.app.get();
+  const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
   for (auto _ : state) {
+    state.PauseTiming();
+    app->ChangeScene(from);
+    state.ResumeTiming();
+    app->ChangeScene(to);
   }
-  state.counters["start_to_first_title_frame_ms"] = ms;
+  app->ChangeScene(SceneId::Title);
 }
-BENCHMARK(BM_StartToFirstTitleFrame)->Iterations(1);
+BENCHMARK(BM_ChangeScene)->Args({SceneId::Title, SceneId::Prologue})->Args({SceneId::Prologue, SceneId::Title})
+    ->ArgNames({"from", "to"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "data/DataFile.h"
 #include "data/LineCipher.h"
 #include "engine/SoundManager.h"
@@ -16,12 +17,7 @@
 
 namespace {
 
-void GameLayout(CMsgBox& box) {
-  box.SetLayout({10, 10, 0.9f}, {620, 290, 0}, {50, 400, 0.9f}, {136, 136, 0}, {52, 404, 0.9f},
-                {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0}, {20, 20, 0.9f}, {200, 400, 0},
-                {300, 20, 0.9f}, {200, 400, 0}, {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f},
-                {400, 400, 0}, 255);
-}
+void GameLayout(CMsgBox& box) { LayOutMsgBox(box); }
 
 // A script of 10,000 words: variables, images, speakers and pages, as a story has them.
 std::vector<std::string> LongScript() {

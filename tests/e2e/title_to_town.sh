@@ -3,76 +3,12 @@
 # "最初から始める" fades into the prologue, its pages are typed into the message box and
 # advanced with space, and the end of the script leads to the town map. Each stage is checked
 # on a screenshot; the screenshots stay in e2e-artifacts/ when a check fails.
-set -u
-GAME=$1 XWIN=$2 WORKDIR=$3
-cd "$WORKDIR"
-ART="$WORKDIR/e2e-artifacts/title_to_town"
-rm -rf "$ART"
-mkdir -p "$ART"
-export XDG_CONFIG_HOME="$ART/config"
-title="Tobrinax Pelk Ver0.80"
+. "$(dirname "$0")/lib.sh"
+e2e_init title_to_town "$@"
+make_workdir
+start_game
 
-"$GAME" >"$ART/game.out" 2>&1 &
-pid=$!
-fail() {
-  echo "FAIL: $*"
-  "$XWIN" exists "Error" && echo "an Error window is open"
-  kill $pid 2>/dev/null
-  wait $pid 2>/dev/null
-  echo "screenshots kept in $ART"
-  exit 1
-}
-shot() {
-  local _
-  for _ in 1 2 3; do
-    "$XWIN" shot "$title" "$ART/$1.ppm" && return 0
-    sleep 0.2
-  done
-  kill -0 $pid 2>/dev/null || echo "the game is gone" >&2
-  fail "no screenshot $1"
-}
-mean() { "$XWIN" mean "$ART/$1.ppm" "$2" "$3" "$4" "$5"; }           # prints "R G B"
-bright() { "$XWIN" count "$ART/$1.ppm" "$2" "$3" "$4" "$5" 200; }     # near-white pixels (text)
-brightness() { mean "$@" | awk '{print $1 + $2 + $3}'; }
-# A key held long enough for a pass of the scenes' 0.1 s key gate (a held key repeats, so it
-# may act twice); `tap` holds it for less than the gate, so it acts once or not at all.
-press() {
-  xdotool keydown --window "$win" "$1"
-  sleep 0.15
-  xdotool keyup --window "$win" "$1"
-  sleep 0.1
-}
-tap() {
-  xdotool keydown --window "$win" "$1"
-  sleep 0.07
-  xdotool keyup --window "$win" "$1"
-  sleep 0.1
-}
-no_error() { ! "$XWIN" exists "Error" || fail "an Error window appeared ($1)"; kill -0 $pid 2>/dev/null || fail "the game ended ($1)"; }
-
-for _ in $(seq 1 100); do
-  "$XWIN" exists "$title" && break
-  sleep 0.1
-done
-"$XWIN" exists "$title" || fail "no window named '$title'"
-win=$(xdotool search --name "$title" | head -1)
-[ -n "$win" ] || fail "xdotool does not find the window"
-xdotool windowfocus --sync "$win" 2>/dev/null || true
-
-# Takes screenshot NAME until the command after it succeeds on it, for up to SECONDS
-# (frames may be slow: fades run at most one step per update).
-wait_for() {
-  local name=$1 seconds=$2
-  shift 2
-  local tries=$((seconds * 4))
-  for _ in $(seq 1 $tries); do
-    shot "$name"
-    "$@" && return 0
-    sleep 0.25
-  done
-  return 1
-}
-title_shown() { [ "$(brightness "$1" 90 100 630 100)" -gt 60 ]; }
+title_shown() { region_lit "$1" 90 100 630 100; }
 menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
 # The text of the message box (230, 400, 512 x 136), as its number of near-white pixels (the
 # turning model shows through the box in colour); the page cursor at its lower right corner
@@ -86,7 +22,7 @@ wait_for 1-title 20 title_shown 1-title || fail "no title picture at (90,100)-(7
 sleep 1
 shot 1-title
 title_shown 1-title || fail "the title picture went away"
-[ "$(brightness 1-title 0 250 800 150)" -lt 30 ] || fail "the screen below the title picture is not dark"
+region_dark 1-title 0 250 800 150 || fail "the screen below the title picture is not dark"
 no_error title
 
 # 2. Space shows the menu in its frame at (20, 440).
@@ -146,19 +82,9 @@ for i in $(seq 1 20); do
 done
 [ $gone = 1 ] || fail "the prologue did not end"
 [ $pages -ge 3 ] || fail "only $pages different prologue pages were seen"
-empty_screen() { [ "$(brightness "$1" 0 0 800 600)" -lt 30 ]; }
+empty_screen() { region_dark "$1" 0 0 800 600; }
 wait_for 6-town 20 empty_screen 6-town || fail "the town map (an empty scene) was not reached"
 no_error town
 
-"$XWIN" close "$title"
-for _ in $(seq 1 100); do
-  kill -0 $pid 2>/dev/null || break
-  "$XWIN" exists "Error" && fail "an Error window appeared at the close"
-  sleep 0.1
-done
-kill -0 $pid 2>/dev/null && fail "the game did not end after closing"
-wait $pid
-status=$?
-[ $status -eq 0 ] || fail "exit status $status"
-rm -rf "$ART"
-echo "title -> prologue ($pages pages) -> town map"
+close_game
+pass "title -> prologue ($pages pages) -> town map"

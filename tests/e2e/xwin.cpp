@@ -165,11 +165,17 @@ int main(int argc, char** argv) {
   if (!display) return 2;
   const std::string verb = argv[1];
   Window w = Find(display, DefaultRootWindow(display), argv[2]);
-  if (!w) return 1;
+  if (!w) {
+    XCloseDisplay(display);
+    return 1;
+  }
   if (verb == "size" || verb == "exists") {
     XWindowAttributes attrs;
     XGetWindowAttributes(display, w, &attrs);
-    if (verb == "exists") return attrs.map_state == IsViewable ? 0 : 1;
+    if (verb == "exists") {
+      XCloseDisplay(display);
+      return attrs.map_state == IsViewable ? 0 : 1;
+    }
     std::printf("%dx%d\n", attrs.width, attrs.height);
   } else if (verb == "shot") {
     const int result = Shot(display, w, argv[3]);

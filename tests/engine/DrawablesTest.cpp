@@ -5,7 +5,7 @@
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "platform/Clock.h"
-#include "tests/support/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class DrawTest : public testing::Test {
     ReleaseTextureCache();
     ForgetTextureDevice();
   }
-  testdev::FakeDevice device_;
+  testdev::RecordingDevice device_;
 };
 
 TEST(TexturedObject, ColorSettersClampAndPack) {
@@ -85,12 +85,12 @@ TEST_F(DrawTest, ScreenQuadWritesItsCornersAndRestoresTheStates) {
     EXPECT_EQ(d.vertexCount, 4u);
     EXPECT_EQ(d.triangles, 2u);
     EXPECT_EQ(d.texture, nullptr);
-    EXPECT_EQ(d.zEnable, static_cast<uint32_t>(depthTest));
-    EXPECT_EQ(d.minFilter, linear ? plat::kFilterLinear : plat::kFilterPoint);
-    EXPECT_EQ(d.magFilter, linear ? plat::kFilterLinear : plat::kFilterPoint);
+    EXPECT_EQ(d.Render(plat::RenderState::ZEnable), static_cast<uint32_t>(depthTest));
+    EXPECT_EQ(d.Stage(plat::StageState::MinFilter), linear ? plat::kFilterLinear : plat::kFilterPoint);
+    EXPECT_EQ(d.Stage(plat::StageState::MagFilter), linear ? plat::kFilterLinear : plat::kFilterPoint);
     const float want[4][4] = {{100, 50, 0.25f, 0.5f}, {140, 50, 0.75f, 0.5f}, {140, 80, 0.75f, 1}, {100, 80, 0.25f, 1}};
     for (int i = 0; i < 4; ++i) {
-      const ScreenVertex v = testdev::VertexAt<ScreenVertex>(d, i);
+      const ScreenVertex v = d.Vertex<ScreenVertex>(i);
       EXPECT_EQ(v.x, want[i][0]);
       EXPECT_EQ(v.y, want[i][1]);
       EXPECT_EQ(v.z, 0.25f);
@@ -207,10 +207,10 @@ TEST_F(DrawTest, NumberDisplayDrawsVisibleCellsWithoutDepthTest) {
   const int digits[3] = {3, 0, 5};
   for (int k = 0; k < 3; ++k) {
     const testdev::Draw& d = device_.draws[k];
-    EXPECT_EQ(d.zEnable, 0u);
-    EXPECT_EQ(d.minFilter, plat::kFilterLinear);
-    const ScreenVertex v0 = testdev::VertexAt<ScreenVertex>(d, 0);
-    const ScreenVertex v2 = testdev::VertexAt<ScreenVertex>(d, 2);
+    EXPECT_EQ(d.Render(plat::RenderState::ZEnable), 0u);
+    EXPECT_EQ(d.Stage(plat::StageState::MinFilter), plat::kFilterLinear);
+    const ScreenVertex v0 = d.Vertex<ScreenVertex>(0);
+    const ScreenVertex v2 = d.Vertex<ScreenVertex>(2);
     EXPECT_EQ(v0.x, 100.0f + 16 * (k + 2));
     EXPECT_EQ(v2.y, 44.0f);
     EXPECT_EQ(v0.diffuse, 0xFF00FF00u);
@@ -248,11 +248,11 @@ TEST_F(DrawTest, SkyBoardStaysAtItsCameraSpacePlace) {
     const testdev::Draw& d = device_.draws[0];
     EXPECT_EQ(d.fvf, 0x142u);
     EXPECT_EQ(d.stride, 24u);
-    EXPECT_EQ(d.lighting, 0u);
-    EXPECT_EQ(d.zEnable, 1u);
-    EXPECT_EQ(d.minFilter, plat::kFilterLinear);
+    EXPECT_EQ(d.Render(plat::RenderState::Lighting), 0u);
+    EXPECT_EQ(d.Render(plat::RenderState::ZEnable), 1u);
+    EXPECT_EQ(d.Stage(plat::StageState::MinFilter), plat::kFilterLinear);
     for (int i = 0; i < 4; ++i) {
-      const WorldVertex v = testdev::VertexAt<WorldVertex>(d, i);
+      const WorldVertex v = d.Vertex<WorldVertex>(i);
       const plat::Vec3 world = plat::Vec3TransformCoord({v.x, v.y, v.z}, d.world);
       const plat::Vec3 camera = plat::Vec3TransformCoord(world, view);
       EXPECT_NEAR(camera.x, want[i].x, 1e-3) << "corner " << i;

@@ -4,7 +4,7 @@
 #include "engine/TextureCache.h"
 #include "engine/WindowMenu.h"
 #include "platform/Result.h"
-#include "tests/support/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class MenuTest : public testing::Test {
     menu.AddRow("Table2", 2, "Slot2");
     menu.AddRow("Table3", 1, "Keys");
   }
-  testdev::FakeDevice device_;
+  testdev::RecordingDevice device_;
 };
 
 TEST_F(MenuTest, TableMenuNavigationAndSelection) {
@@ -111,8 +111,8 @@ TEST_F(MenuTest, TableMenuCascadeGeometry) {
   // Quads drawn: the root frame, the second frame, the cursor (text draws aside).
   std::vector<std::array<float, 4>> quads;  // x, y, width, height
   for (const testdev::Draw& d : device_.draws) {
-    if (d.fvf != plat::kFvfScreenQuad || d.vertices.size() < 4 * sizeof(ScreenVertex)) continue;
-    const ScreenVertex a = testdev::VertexAt<ScreenVertex>(d, 0), c = testdev::VertexAt<ScreenVertex>(d, 2);
+    if (d.fvf != plat::kFvfScreenQuad || d.kind != testdev::Draw::Kind::Indexed) continue;  // text
+    const ScreenVertex a = d.Vertex<ScreenVertex>(0), c = d.Vertex<ScreenVertex>(2);
     quads.push_back({a.x, a.y, c.x - a.x, c.y - a.y});
   }
   ASSERT_GE(quads.size(), 3u);
@@ -226,7 +226,7 @@ TEST_F(MenuTest, WindowMenuLayoutSameLabelsAndFades) {
   device_.draws.clear();
   w.Render();
   ASSERT_FALSE(device_.draws.empty());
-  const ScreenVertex corner = testdev::VertexAt<ScreenVertex>(device_.draws.back(), 0);
+  const ScreenVertex corner = device_.draws.back().Vertex<ScreenVertex>(0);
   EXPECT_EQ(corner.x, 270);
   EXPECT_EQ(corner.y, 94);
 

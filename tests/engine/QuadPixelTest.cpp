@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "app/D3D8Application.h"
 #include "engine/NumberDisplay.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
@@ -24,20 +25,9 @@ class QuadPixels : public DeviceTest {
     ASSERT_EQ(std::system(("mkdir -p '" + folder_ + "'").c_str()), 0);
     InitTextureCache(folder_);
     CreateTextureCacheBuffers(device_.get());
-    // The game's default 3-D state for 2-D drawing: source-alpha blending, texture x diffuse.
+    // The game's default 3-D state: source-alpha blending, texture x diffuse, point filters.
     plat::GfxDevice& d = *device_;
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetRenderState(plat::RenderState::Lighting, 0);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::MinFilter, plat::kFilterPoint);
-    d.SetStageState(0, plat::StageState::MagFilter, plat::kFilterPoint);
+    CD3D8Application::SetDefaultStates(d);
     d.Clear(0xFF000000, 1.0f);
     d.BeginScene();
   }

@@ -6,7 +6,7 @@
 
 #include "engine/TexturedObject.h"
 #include "platform/Result.h"
-#include "tests/support/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -30,7 +30,7 @@ class TextureCacheTest : public testing::Test {
   void Remove(const std::string& name) { std::remove((folder_ + name).c_str()); }
 
   std::string folder_;
-  testdev::FakeDevice device_;
+  testdev::RecordingDevice device_;
 };
 
 TEST_F(TextureCacheTest, SharedBuffersExistFromCreateToRelease) {
@@ -42,7 +42,7 @@ TEST_F(TextureCacheTest, SharedBuffersExistFromCreateToRelease) {
   EXPECT_EQ(cache.worldQuadBuffer->Format(), 0x142u);
   EXPECT_EQ(cache.normalQuadBuffer->Size(), 128u);
   EXPECT_EQ(cache.normalQuadBuffer->Format(), 0x112u);
-  EXPECT_EQ(static_cast<testdev::FakeIndexBuffer*>(cache.quadIndexBuffer.get())->data,
+  EXPECT_EQ(static_cast<testdev::RecordedIndexBuffer*>(cache.quadIndexBuffer.get())->data,
             (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
   EXPECT_EQ(cache.device, &device_);
 
@@ -74,7 +74,7 @@ TEST_F(TextureCacheTest, DrawablesOfOneNameShareOneTextureWithItsMipChain) {
   EXPECT_EQ(device_.texturesCreated, 1);
   ASSERT_EQ(g_textureCache.textures.count("Shared.tga"), 1u);  // under the bare name
 
-  auto* texture = static_cast<testdev::FakeTexture*>(a.texture);
+  auto* texture = static_cast<testdev::RecordedTexture*>(a.texture);
   ASSERT_EQ(texture->Levels(), 3u);
   EXPECT_EQ(texture->data[0], img.px);
   EXPECT_EQ(texture->data[1].size(), 2u * 1 * 4);

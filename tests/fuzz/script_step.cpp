@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApp.h"
 #include "data/DataFile.h"
 #include "data/LineCipher.h"
 #include "engine/SoundManager.h"
@@ -79,10 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static int actionState[255] = {};
   CMsgBox box;
   box.Create(&dataFile, nullptr, actionState, &sound, "ＭＳ Ｐゴシック", 12, 1);
-  box.SetLayout({10, 10, 0.9f}, {620, 290, 0}, {50, 400, 0.9f}, {136, 136, 0}, {52, 404, 0.9f},
-                {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0}, {20, 20, 0.9f}, {200, 400, 0},
-                {300, 20, 0.9f}, {200, 400, 0}, {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f},
-                {400, 400, 0}, 255);
+  LayOutMsgBox(box);
   box.RegisterTextureAlias("Nothing", "Nothing");
   box.RegisterTextureAlias("a", "Chara\\A.tga");
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/D3D8Application.h"
 #include "platform/GfxDevice.h"
 #include "tests/gfx/GfxFixture.h"
 
@@ -12,29 +13,10 @@ namespace {
 
 using namespace plat;
 
-// The framework's default 3-D block: culling CCW, lighting, blending with source alpha,
-// stage 0 texture x diffuse, point filters.
+// The framework's default 3-D block, recorded as the game records it.
 uint32_t RecordDefaultBlock(GfxDevice& d) {
   d.BeginStateBlock();
-  d.SetRenderState(RenderState::CullMode, kCullCCW);
-  d.SetRenderState(RenderState::Lighting, 1);
-  d.SetRenderState(RenderState::ShadeMode, kShadeGouraud);
-  d.SetRenderState(RenderState::ZEnable, 1);
-  d.SetRenderState(RenderState::ZWriteEnable, 1);
-  d.SetRenderState(RenderState::AlphaBlendEnable, 1);
-  d.SetRenderState(RenderState::SrcBlend, kBlendSrcAlpha);
-  d.SetRenderState(RenderState::DestBlend, kBlendInvSrcAlpha);
-  d.SetStageState(0, StageState::ColorOp, kOpModulate);
-  d.SetStageState(0, StageState::ColorArg1, kArgTexture);
-  d.SetStageState(0, StageState::ColorArg2, kArgDiffuse);
-  d.SetStageState(0, StageState::AlphaOp, kOpModulate);
-  d.SetStageState(0, StageState::AlphaArg1, kArgTexture);
-  d.SetStageState(0, StageState::AlphaArg2, kArgDiffuse);
-  d.SetStageState(0, StageState::MinFilter, kFilterPoint);
-  d.SetStageState(0, StageState::MagFilter, kFilterPoint);
-  d.SetStageState(0, StageState::MipFilter, kFilterNone);
-  d.SetRenderState(RenderState::FillMode, kFillSolid);
-  d.SetRenderState(RenderState::AlphaTestEnable, 0);
+  CD3D8Application::SetDefaultStates(d);
   return d.EndStateBlock();
 }
 

@@ -1,5 +1,5 @@
 // A hidden window with its GL context (and the device, for the drawing tests). Without a
-// display the tests skip.
+// display the tests skip (or fail, with TP_REQUIRE_DISPLAY set).
 #pragma once
 #include <gtest/gtest.h>
 
@@ -7,11 +7,12 @@
 #include <string>
 
 #include "platform/Window.h"
+#include "tests/support/Display.h"
 
 class HiddenWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display: window tests need X or Wayland";
+    TP_REQUIRE_DISPLAY();
     std::string error;
     window_ = plat::Window::Create("test", 800, 600, true, &error);
     ASSERT_NE(window_, nullptr) << error;

@@ -9,6 +9,7 @@
 
 #include "platform/Window.h"
 #include "tests/gfx/GfxFixture.h"
+#include "tests/support/Display.h"
 
 namespace {
 
@@ -148,7 +149,10 @@ TEST(WindowRefused, ReportsWhyInsteadOfCrashing) {
       {"GL 3.1 only", "MESA_GL_VERSION_OVERRIDE", "3.1", "OpenGL 3.3", false, "x11"},
   };
   for (const Case& c : cases) {
-    if (std::strcmp(c.var, "DISPLAY") != 0 && !plat::DisplayAvailable()) continue;
+    if (std::strcmp(c.var, "DISPLAY") != 0 && !plat::DisplayAvailable()) {
+      if (testsupport::DisplayRequired()) ADD_FAILURE() << "no display for the case " << c.name;
+      continue;
+    }
     EXPECT_EXIT(
         {
           setenv(c.var, c.value, 1);

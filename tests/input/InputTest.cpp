@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/GameApp.h"
 #include "engine/KeyConfig.h"
 #include "platform/InputDevices.h"
 #include "platform/Window.h"
+#include "tests/support/Display.h"
 
 namespace fs = std::filesystem;
 
@@ -19,26 +21,14 @@ namespace {
 
 const char kGuid[] = "{F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}";
 
-const InputAction kTable[] = {
-    {1, 0x07008201, 0, "旋回"},
-    {2, 0x07010202, 0, "前後移動"},
-    {7, 0x07000401, 0, "決定／ノーマルミサイルボタン"},
-    {8, 0x07000403, 0, "キャンセルボタン"},
-    {9, 0x07000402, 0, "ホーミングミサイルボタン"},
-    {3, 0x810004CB, 0, "左旋回"},
-    {4, 0x810004CD, 0, "右旋回"},
-    {5, 0x810004C8, 0, "前に移動"},
-    {6, 0x810004D0, 0, "後ろに移動"},
-    {14, 0x81000439, 0, "決定／ノーマルミサイルボタン"},
-    {15, 0x81000430, 0, "キャンセルボタン"},
-    {16, 0x8100042C, 0, "ホーミングミサイルボタン"},
-};
-enum { TurnLeft = 3, TurnRight = 4, Forward = 5, Back = 6, Decide = 7, Cancel = 8, Homing = 9 };
+// The game's own action table.
+const std::span<const InputAction> kTable = GameActionTable();
+using namespace ActionIndex;
 
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display";
+    TP_REQUIRE_DISPLAY();
     config = fs::path(TP_BINARY_DIR) / "scratch" / ("input_config" + std::to_string(::getpid()));
     fs::remove_all(config);
     fs::create_directories(config);
@@ -55,7 +45,7 @@ class InputTest : public ::testing::Test {
   }
   void CreateInput() {
     input = std::make_unique<CInput>(kGuid);
-    ASSERT_EQ(input->Create(nullptr, window.get(), "Tobrinax Pelk Ver0.80", kTable, sizeof(kTable)), 0);
+    ASSERT_EQ(input->Create(nullptr, window.get(), "Tobrinax Pelk Ver0.80", kTable.data(), int(kTable.size_bytes())), 0);
   }
   // Attaches a virtual game controller; its instance id, or -1 when SDL offers none.
   int32_t AttachController() {
@@ -284,7 +274,7 @@ std::vector<plat::ActionRow> Rows() {
 
 KeyConfigScreen TwoDeviceScreen(const plat::Bindings& current) {
   const auto rows = Rows();
-  return KeyConfigScreen(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows, current,
+  return KeyConfigScreen(std::vector<InputAction>(kTable.begin(), kTable.end()), rows, current,
                          plat::DefaultBindings(rows), {plat::DeviceKind::Keyboard, plat::DeviceKind::Controller},
                          {"キーボード", "Pad"});
 }
@@ -394,7 +384,7 @@ TEST(KeyConfigScreen, AssignsOneControlPerActionAndTheHelpLineTellsTheKeysThatWo
 
   // One device: no word of changing it.
   const auto rows = Rows();
-  KeyConfigScreen single(std::vector<InputAction>(std::begin(kTable), std::end(kTable)), rows,
+  KeyConfigScreen single(std::vector<InputAction>(kTable.begin(), kTable.end()), rows,
                          plat::DefaultBindings(rows), plat::DefaultBindings(rows), {plat::DeviceKind::Keyboard},
                          {"キーボード"});
   EXPECT_EQ(single.HelpLine().find("←→"), std::string::npos) << single.HelpLine();

@@ -3,17 +3,16 @@
 #include <SDL2/SDL_scancode.h>
 
 #include "../gfx/GfxFixture.h"
+#include "app/GameApp.h"
 #include "engine/Input.h"
 #include "engine/KeyConfig.h"
 #include "engine/KeyConfigDrawer.h"
 #include "platform/InputDevices.h"
 
 namespace {
-const InputAction kRows[] = {
-    {1, 0x07008201, 0, "旋回"},  // an axis: not on the keyboard's page
-    {3, 0x810004CB, 0, "左旋回"},
-    {14, 0x81000439, 0, "決定／ノーマルミサイルボタン"},
-};
+// Three rows of the game's action table: the turn axis (not on the keyboard's page), the
+// turn-left key and the decide key.
+const InputAction kRows[] = {GameActionTable()[0], GameActionTable()[5], GameActionTable()[9]};
 
 int CountPixels(const std::vector<uint8_t>& frame, int x0, int y0, int x1, int y1, bool (*pred)(const uint8_t*)) {
   int n = 0;

@@ -5,7 +5,7 @@
 
 #include "engine/ExplosionEffect.h"
 #include "platform/Clock.h"
-#include "tests/mesh/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class ExplosionTest : public ::testing::Test {
     ReleaseMeshCache();
   }
   plat::ManualClock clock_;
-  FakeDevice device_;
+  testdev::RecordingDevice device_;
 };
 
 TEST_F(ExplosionTest, LifeAndVariantSequences) {
@@ -77,7 +77,7 @@ TEST_F(ExplosionTest, PuffsDrawTheSharedVariantsInPlaceAndFade) {
   a.Render();
   b.Render();
   ASSERT_EQ(device_.draws.size(), 4u);
-  EXPECT_EQ(device_.states[int(plat::RenderState::DestBlend)], uint32_t(plat::kBlendInvSrcAlpha));
+  EXPECT_EQ(device_.GetRenderState(plat::RenderState::DestBlend), uint32_t(plat::kBlendInvSrcAlpha));
   // Variant 1 (0.9 of the file) enlarged by 1.25 and moved to the point: the file's corner
   // (1, 2, 3) lands 1.125 times as far from (10, 0, 5).
   const plat::Vec3 corner(0.9f, 1.8f, 2.7f);

@@ -6,7 +6,7 @@
 
 #include "engine/Model.h"
 #include "platform/Clock.h"
-#include "tests/mesh/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 #include "tests/mesh/MeshTestUtil.h"
 
 namespace {
@@ -19,14 +19,14 @@ class ModelTest : public ::testing::Test {
     SetMeshTextureLoader([this](plat::GfxDevice*, const std::string& path) -> std::unique_ptr<plat::Texture> {
       requested_.push_back(path);
       if (path != "GameData\\Texture\\box.tga") return nullptr;
-      return std::make_unique<FakeTexture>();
+      return std::make_unique<testdev::RecordedTexture>(1, 1, 1);
     });
   }
   void TearDown() override {
     ReleaseMeshCache();
     SetMeshTextureLoader({});
   }
-  FakeDevice device_;
+  testdev::RecordingDevice device_;
   std::vector<std::string> requested_;
 };
 
@@ -49,7 +49,7 @@ TEST_F(ModelTest, DrawsEachSubsetWithItsMaterialTextureAndAlpha) {
   EXPECT_EQ(model.GetBoundsMax(), plat::Vec3(1, 2, 3));
   EXPECT_EQ(requested_, std::vector<std::string>{"GameData\\Texture\\box.tga"});
   model.Render();
-  EXPECT_EQ(device_.format, plat::kFvfModel);
+  EXPECT_EQ(device_.VertexFormat(), plat::kFvfModel);
   ASSERT_EQ(device_.draws.size(), 2u);
   const plat::Material& red = device_.draws[0].material;
   EXPECT_FLOAT_EQ(red.diffuse.r, 1);
@@ -57,6 +57,9 @@ TEST_F(ModelTest, DrawsEachSubsetWithItsMaterialTextureAndAlpha) {
   EXPECT_FLOAT_EQ(red.power, 8);
   for (float a : {red.diffuse.a, red.ambient.a, red.specular.a, red.emissive.a}) EXPECT_FLOAT_EQ(a, 1.02f);
   EXPECT_NE(device_.draws[0].texture, nullptr);
+  EXPECT_EQ(device_.draws[0].textureName, "box.tga") << "the name the material gives";
+  EXPECT_EQ(device_.draws[0].meshName, "cube.x");
+  EXPECT_EQ(device_.draws[1].meshName, "cube.x");
   EXPECT_EQ(device_.draws[0].triangles, 8u);
   EXPECT_FLOAT_EQ(device_.draws[1].material.diffuse.b, 1);
   EXPECT_EQ(device_.draws[1].texture, nullptr);  // the material names no texture

@@ -8,7 +8,7 @@
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "scenes/ButtonRecord.h"
-#include "tests/support/FakeDevice.h"
+#include "tests/support/RecordingDevice.h"
 #include "tests/support/ImageFiles.h"
 
 namespace {
@@ -34,7 +34,7 @@ class ButtonsDrawTest : public testing::Test {
     file.insert(file.end(), {1, 2, 3, 255});
     ASSERT_TRUE(testimg::WriteFile(folder_ + "/" + name, file));
   }
-  testdev::FakeDevice device_;
+  testdev::RecordingDevice device_;
   std::string folder_;
 };
 
@@ -61,10 +61,9 @@ TEST_F(ButtonsDrawTest, EachButtonInNumberOrderAtItsPlaceWithItsTextureAndTheSpr
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(want[i].texture);
     const testdev::Draw& d = device_.draws[i];
-    ASSERT_TRUE(g_textureCache.textures.count(want[i].texture));
-    EXPECT_EQ(d.texture, g_textureCache.textures.at(want[i].texture).get());
-    const ScreenVertex topLeft = testdev::VertexAt<ScreenVertex>(d, 0);
-    const ScreenVertex bottomRight = testdev::VertexAt<ScreenVertex>(d, 2);
+    EXPECT_EQ(d.textureName, want[i].texture);
+    const ScreenVertex topLeft = d.Vertex<ScreenVertex>(0);
+    const ScreenVertex bottomRight = d.Vertex<ScreenVertex>(2);
     EXPECT_EQ(topLeft.x, want[i].x);
     EXPECT_EQ(topLeft.y, want[i].y);
     EXPECT_EQ(topLeft.z, 1.0f);
@@ -81,7 +80,7 @@ TEST_F(ButtonsDrawTest, EachButtonInNumberOrderAtItsPlaceWithItsTextureAndTheSpr
   EXPECT_TRUE(device_.draws.empty());
   DrawButton(sprite, left, ButtonSelection{left.find(3)});
   ASSERT_EQ(device_.draws.size(), 1u);
-  EXPECT_EQ(device_.draws[0].texture, g_textureCache.textures.at("Button\\CaterpillarButton.dds").get());
+  EXPECT_EQ(device_.draws[0].textureName, "Button\\CaterpillarButton.dds");
 }
 
 }  // namespace

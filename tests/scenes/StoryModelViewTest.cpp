@@ -102,7 +102,7 @@ TEST_F(StoryModelView, TheTurningModelIsClearOfTheBoxOnEveryPage) {
       ASSERT_FALSE(g_msgBox->buttonMenuOpen || g_msgBox->textMenuOpen);
       for (const auto& [name, box] : DrawnParts())
         EXPECT_FALSE(extent.Overlaps(box)) << "page " << pages << ": the " << name << " at " << Describe(box);
-      Tap(SDL_SCANCODE_SPACE);
+      Tap(ActionIndex::Decide);
     }
     EXPECT_EQ(pages, story.pages);
     EXPECT_TRUE(background) << "the script shows its background";

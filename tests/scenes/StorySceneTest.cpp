@@ -7,7 +7,6 @@
 #include "engine/Model.h"
 #include "engine/TexturedObject.h"
 #include "script/MsgBox.h"
-#include "tests/data/DataTestUtil.h"
 
 namespace {
 
@@ -18,20 +17,19 @@ struct Story {
   int leaveSteps;  // updates from the end of the fade-out to the town map
 };
 const Story kStories[] = {
-    {SceneId::Prologue, "Prologue/Prologue1.Dat", 0, 0},
-    {SceneId::Ending, "Ending/Ending1.Dat", 255, 1},
+    {SceneId::Prologue, "Prologue\\Prologue1.Dat", 0, 0},
+    {SceneId::Ending, "Ending\\Ending1.Dat", 255, 1},
 };
 
 class StoryScene : public SceneTest {
  protected:
-  // Points the message box at the scratch folder and stores `text` as the story's script
-  // (nothing for a missing file), then changes to the story scene.
+  // Stores `text` as the story's script (removes the script for none), then changes to the
+  // story scene.
   void Begin(const Story& story, const char* text) {
-    std::filesystem::create_directories(scratch + "/Prologue");
-    std::filesystem::create_directories(scratch + "/Ending");
-    if (text) ScratchFolder::Store(GamePath(story.script), text);
-    g_msgBox->textRoot = GamePath("");
-    app.ChangeScene(story.scene);
+    const std::string path = std::string("GameData\\Text\\") + story.script;
+    if (text) StoreWordFile(path, text);
+    else GameDataFolder::Remove(path);
+    Enter(story.scene);
   }
   int BoxAlpha() const { return g_msgBox->box->GetAlpha(); }
   void FadeIn() {
@@ -77,14 +75,14 @@ TEST_F(StoryScene, PagesAdvanceOnlyWhenTypedAndTheEndFadesToTheTownMap) {
     const std::string first = g_msgBox->pageText;
     EXPECT_NE(first.find("一枚目"), std::string::npos);
     ASSERT_EQ(g_msgBox->revealing, 1);
-    Tap(SDL_SCANCODE_SPACE);
+    Tap(ActionIndex::Decide);
     EXPECT_EQ(g_msgBox->pageText, first);
     TypeOut();
-    Tap(SDL_SCANCODE_SPACE);
+    Tap(ActionIndex::Decide);
     EXPECT_NE(g_msgBox->pageText.find("二枚目"), std::string::npos);
     TypeOut();
     EXPECT_EQ(app.sceneStep, StoryStep::Script) << "the script waits at its last page";
-    Tap(SDL_SCANCODE_SPACE);  // its second update is the fade-out's first tick
+    Tap(ActionIndex::Decide);  // its second update is the fade-out's first tick
     EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
     EXPECT_EQ(app.storyModel->GetAlpha(), 250);
     for (int tick = 2; tick <= 51; ++tick) {
@@ -111,13 +109,13 @@ TEST_F(StoryScene, MissingScriptEndsAtTheFirstDecideAndMissingModelDrawsNothing)
     app.storyModel->RestoreDeviceObjects("NoSuchModel.x");
     EXPECT_EQ(app.storyModel->GetMesh(), nullptr);
     // Decide pressed during the fade-in and held: taken at the first gate pass of the script.
-    Key(SDL_SCANCODE_SPACE, true);
+    Press(ActionIndex::Decide);
     Update(30);
     FadeIn();
     EXPECT_EQ(app.RenderScene(), 0);
     Update(16);
     EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
-    Key(SDL_SCANCODE_SPACE, false);
+    Release(ActionIndex::Decide);
     for (int i = 0; i < 60 && app.sceneId == story.scene; ++i) {
       Update(30);
       if (app.sceneId == story.scene) {
@@ -131,7 +129,7 @@ TEST_F(StoryScene, MissingScriptEndsAtTheFirstDecideAndMissingModelDrawsNothing)
 TEST_F(StoryScene, HeldDecideAdvancesEveryGatePassUntilTheEnd) {
   Begin(kStories[0], "ナ： あ . ナ： い . ナ： う . ナ： え .");
   FadeIn();
-  Key(SDL_SCANCODE_SPACE, true);
+  Press(ActionIndex::Decide);
   // Each page is seen, one after the other, at least 0.1 s apart; the held key then ends
   // the script.
   std::vector<std::string> seen{g_msgBox->pageText};
@@ -144,7 +142,7 @@ TEST_F(StoryScene, HeldDecideAdvancesEveryGatePassUntilTheEnd) {
       changedAt.push_back(ms);
     }
   }
-  Key(SDL_SCANCODE_SPACE, false);
+  Release(ActionIndex::Decide);
   EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
   ASSERT_EQ(seen.size(), 4u);
   const char* pages[] = {"あ", "い", "う", "え"};

@@ -27,16 +27,15 @@ class TitleScene : public SceneTest {
   void SetSlots(int money1, int money2, int money3) {
     const int money[4] = {0, money1, money2, money3};
     for (int slot = 1; slot <= 3; ++slot) {
-      app.savePaths[slot] = GamePath("SaveData" + std::to_string(slot) + ".Dat");
+      GameDataFolder::Remove(app.savePaths[slot]);
       if (money[slot] < 0) continue;
       app.liveRecord = app.slotRecords[0];
       app.SetMoney(money[slot]);
       ASSERT_EQ(app.WriteSaveFile(app.savePaths[slot]), 1);
     }
     ASSERT_EQ(app.LoadSaveRecords(), 1);
-    app.liveRecord = GameRecord();
-    app.SetMoney(0);
-    app.ChangeScene(SceneId::Title);
+    UseLiveRecord(GameRecord());
+    Enter(SceneId::Title);
   }
   void RunFade() {
     for (int i = 0; i < 60 && (app.sceneStep == 0 || app.sceneStep >= 3) && app.sceneId == SceneId::Title; ++i)
@@ -45,9 +44,9 @@ class TitleScene : public SceneTest {
   void ToMenu() {
     RunFade();
     ASSERT_EQ(app.sceneStep, 1);
-    Key(SDL_SCANCODE_SPACE, true);
+    Press(ActionIndex::Decide);
     Update();
-    Key(SDL_SCANCODE_SPACE, false);
+    Release(ActionIndex::Decide);
     Update();
     ASSERT_EQ(app.sceneStep, 2);
   }
@@ -120,9 +119,9 @@ TEST_F(TitleScene, FadesInOverFiftyOneTicksThenBlinksThePrompt) {
 TEST_F(TitleScene, WithoutValidSlotLoadIsDisabledAndNewGameCopiesTheInitialGame) {
   ASSERT_EQ(app.slotRecords[0].valid, 1);
   // Decide during the fade-in is not taken.
-  Key(SDL_SCANCODE_SPACE, true);
+  Press(ActionIndex::Decide);
   Update(30);
-  Key(SDL_SCANCODE_SPACE, false);
+  Release(ActionIndex::Decide);
   Update(30);
   EXPECT_EQ(app.sceneStep, 0);
 
@@ -138,14 +137,14 @@ TEST_F(TitleScene, WithoutValidSlotLoadIsDisabledAndNewGameCopiesTheInitialGame)
   // The menu opens on the disabled "ロード"; decide there does nothing.
   EXPECT_EQ(Menu()->currentTable->name, "Table1");
   EXPECT_EQ(Menu()->GetRowIndex(), 1);
-  Tap(SDL_SCANCODE_SPACE);
+  Tap(ActionIndex::Decide);
   EXPECT_EQ(Menu()->currentTable->name, "Table1");
   EXPECT_EQ(app.sceneStep, 2);
 
-  Tap(SDL_SCANCODE_DOWN);
+  Tap(ActionIndex::Back);
   EXPECT_EQ(Menu()->GetSelection(), "Table1：最初から始める");
   app.slotRecords[0].money = 4242;  // the money comes from the initial game's record
-  Tap(SDL_SCANCODE_SPACE);
+  Tap(ActionIndex::Decide);
   EXPECT_EQ(app.sceneStep, 4);
   EXPECT_EQ(app.GetMoney(), 4242);
   EXPECT_EQ(BuildSaveItems(app.liveRecord), BuildSaveItems(app.slotRecords[0]));
@@ -160,7 +159,7 @@ TEST_F(TitleScene, LoadsSlotTwoWithTheOthersMissing) {
   SetSlots(-1, 31337, -1);
   ToMenu();
   EXPECT_EQ(Row("Table1", 1)->enabled, 1);
-  Tap(SDL_SCANCODE_SPACE);
+  Tap(ActionIndex::Decide);
   ASSERT_EQ(Menu()->currentTable->name, "Table2");
   EXPECT_EQ(Row("Table2", 1)->name, "Data1:None");
   EXPECT_EQ(Row("Table2", 1)->enabled, 0);
@@ -172,17 +171,17 @@ TEST_F(TitleScene, LoadsSlotTwoWithTheOthersMissing) {
 
   // Decide on the empty slot does nothing; cancel goes back to "ロード", and once more
   // changes nothing.
-  Tap(SDL_SCANCODE_SPACE);
+  Tap(ActionIndex::Decide);
   EXPECT_EQ(app.sceneStep, 2);
-  Tap(SDL_SCANCODE_B);
+  Tap(ActionIndex::Cancel);
   EXPECT_EQ(Menu()->GetSelection(), "Table1：ロード");
-  Tap(SDL_SCANCODE_B);
+  Tap(ActionIndex::Cancel);
   EXPECT_EQ(Menu()->GetSelection(), "Table1：ロード");
 
-  Tap(SDL_SCANCODE_SPACE);
-  Tap(SDL_SCANCODE_DOWN);
+  Tap(ActionIndex::Decide);
+  Tap(ActionIndex::Back);
   EXPECT_EQ(Menu()->GetRowIndex(), 2);
-  Tap(SDL_SCANCODE_SPACE);
+  Tap(ActionIndex::Decide);
   EXPECT_EQ(app.sceneStep, 3);
   EXPECT_EQ(app.GetMoney(), 31337);
   EXPECT_EQ(BuildSaveItems(app.liveRecord), BuildSaveItems(app.slotRecords[2]));
@@ -194,7 +193,7 @@ TEST_F(TitleScene, LoadsSlotTwoWithTheOthersMissing) {
 TEST_F(TitleScene, HeldDecideRepeatsEveryGatePass) {
   SetSlots(900, -1, 700);
   RunFade();
-  Key(SDL_SCANCODE_SPACE, true);  // held from the prompt on
+  Press(ActionIndex::Decide);  // held from the prompt on
   Update();
   ASSERT_EQ(app.sceneStep, 2);
   Update(50);  // the gate is not open yet
@@ -205,18 +204,18 @@ TEST_F(TitleScene, HeldDecideRepeatsEveryGatePass) {
   Update(110);  // the next pass loads slot 1
   EXPECT_EQ(app.sceneStep, 3);
   EXPECT_EQ(app.GetMoney(), 900);
-  Key(SDL_SCANCODE_SPACE, false);
+  Release(ActionIndex::Decide);
 }
 
 TEST_F(TitleScene, KeyConfigOpensOncePerPressAndStaysInTheMenu) {
   CountingView view;
   app.input->SetConfigView(&view);
   ToMenu();
-  Tap(SDL_SCANCODE_DOWN);
-  Tap(SDL_SCANCODE_DOWN);
+  Tap(ActionIndex::Back);
+  Tap(ActionIndex::Back);
   ASSERT_EQ(Menu()->GetSelection(), "Table1：キーコンフィグ");
   // Decide held down; the screen reads the escape that closes it.
-  Key(SDL_SCANCODE_SPACE, true);
+  Press(ActionIndex::Decide);
   clock.Advance(110);
   Pump();
   Key(SDL_SCANCODE_ESCAPE, true);
@@ -231,4 +230,23 @@ TEST_F(TitleScene, KeyConfigOpensOncePerPressAndStaysInTheMenu) {
   EXPECT_EQ(app.sceneStep, 2);
   EXPECT_EQ(Menu()->GetSelection(), "Table1：キーコンフィグ");
   app.input->SetConfigView(app.keyConfigDrawer.get());
+}
+
+TEST_F(TitleScene, DrawsThePictureThenThePromptBelowIt) {
+  RunFade();
+  ASSERT_EQ(app.sceneStep, 1);
+  const std::vector<testdev::Draw>& draws = DrawFrame();
+  ASSERT_EQ(draws.size(), 2u);
+  const testdev::Draw& picture = draws[0];
+  EXPECT_EQ(picture.textureName, "Title1.tga");
+  EXPECT_EQ(picture.ScreenRect(), (testdev::ScreenBox{90, 100, 720, 200}));
+  EXPECT_EQ(picture.Alpha(), 255);
+  EXPECT_EQ(picture.Render(plat::RenderState::ZEnable), 0u);
+  const testdev::Draw& prompt = draws[1];
+  EXPECT_EQ(prompt.textureName, "") << "the text's own glyphs";
+  EXPECT_GE(prompt.ScreenRect().top, 480.0f);
+  // The real frame: the picture lit, the band between it and the prompt dark.
+  const MeanRgb lit = MeanColor(90, 100, 630, 100), dark = MeanColor(0, 250, 800, 200);
+  EXPECT_GT(lit.r + lit.g + lit.b, 60);
+  EXPECT_LT(dark.r + dark.g + dark.b, 10);
 }

@@ -17,13 +17,8 @@
 #include "script/MsgBox.h"
 #include "tests/data/DataTestUtil.h"
 
-// The layout of every scene start.
-inline void GameLayout(CMsgBox& box, int alpha = 255) {
-  box.SetLayout({10, 10, 0.9f}, {620, 290, 0}, {50, 400, 0.9f}, {136, 136, 0}, {52, 404, 0.9f},
-                {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0}, {20, 20, 0.9f}, {200, 400, 0},
-                {300, 20, 0.9f}, {200, 400, 0}, {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f},
-                {400, 400, 0}, alpha);
-}
+// The layout of every scene start: the game's own.
+inline void GameLayout(CMsgBox& box, int alpha = 255) { LayOutMsgBox(box, alpha); }
 
 class ScriptBoxTest : public ::testing::Test {
  protected:

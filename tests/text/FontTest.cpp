@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "FakeDevice.h"
+#include "app/D3D8Application.h"
 #include "platform/Font.h"
+#include "tests/support/RecordingDevice.h"
 
 using plat::Font;
 using plat::GlyphQuad;
@@ -254,31 +255,33 @@ TEST(Font, AFullAtlasStartsAgain) {
 TEST(FontDraw, DrawsModulatedScreenQuadsAndRestoresTheDevice) {
   auto f = Make("ＭＳ ゴシック", 21);
   ASSERT_TRUE(f);
-  FakeDevice dev;
-  const auto before = dev.render;
-  const auto stagesBefore = dev.stage;
-  FakeTexture other(4, 4, 1, &dev.uploads);
-  dev.SetTexture(0, &other);
+  testdev::RecordingDevice dev;
+  CD3D8Application::SetDefaultStates(dev);  // as the game draws
+  const testdev::RenderStates before = dev.render;
+  const testdev::StageStates stageBefore = dev.stages[0];
+  const std::unique_ptr<plat::Texture> other = dev.CreateTexture(4, 4, 1);
+  dev.SetTexture(0, other.get());
 
   const int h = f->Draw(dev, "AB\nC", Rect{10, 10, 300, 300}, 0x80FF2040u);
   EXPECT_EQ(2 * f->Metrics().height, h);
-  ASSERT_EQ(1, dev.draws);
-  EXPECT_EQ(plat::kFvfScreenQuad, dev.drawFormat);
-  EXPECT_EQ(sizeof(plat::VertexScreenQuad), dev.drawStride);
-  EXPECT_EQ(0u, dev.drawZEnable);
-  EXPECT_EQ(1u, dev.drawBlend);
-  EXPECT_EQ(plat::kOpModulate, dev.drawColorOp);
-  EXPECT_EQ(plat::kOpModulate, dev.drawAlphaOp);
-  ASSERT_EQ(18u, dev.vertices.size());  // three glyphs, two triangles each
-  for (const auto& v : dev.vertices) {
+  ASSERT_EQ(1u, dev.draws.size());
+  const testdev::Draw& d = dev.draws[0];
+  EXPECT_EQ(plat::kFvfScreenQuad, d.fvf);
+  EXPECT_EQ(sizeof(plat::VertexScreenQuad), d.stride);
+  EXPECT_EQ(0u, d.Render(plat::RenderState::ZEnable));
+  EXPECT_EQ(1u, d.Render(plat::RenderState::AlphaBlendEnable));
+  EXPECT_EQ(plat::kOpModulate, d.Stage(plat::StageState::ColorOp));
+  EXPECT_EQ(plat::kOpModulate, d.Stage(plat::StageState::AlphaOp));
+  ASSERT_EQ(18u, d.VertexCount());  // three glyphs, two triangles each
+  for (const auto& v : d.Vertices<plat::VertexScreenQuad>()) {
     EXPECT_EQ(0x80FF2040u, v.diffuse);
     EXPECT_EQ(1.0f, v.rhw);
   }
   // The atlas: one level, white, coverage in alpha.
-  ASSERT_NE(nullptr, dev.lastTexture);
-  EXPECT_EQ(dev.lastTexture, dev.drawTexture);
-  EXPECT_EQ(1u, dev.lastTexture->Levels());
-  const auto& texels = dev.lastTexture->texels;
+  ASSERT_NE(nullptr, d.texture);
+  EXPECT_EQ("", d.textureName) << "no cached texture";
+  EXPECT_EQ(1u, d.texture->Levels());
+  const auto& texels = static_cast<const testdev::RecordedTexture*>(d.texture)->data[0];
   bool allWhite = true, someAlpha = false;
   for (size_t i = 0; i < texels.size(); i += 4) {
     allWhite = allWhite && texels[i] == 255 && texels[i + 1] == 255 && texels[i + 2] == 255;
@@ -288,29 +291,26 @@ TEST(FontDraw, DrawsModulatedScreenQuadsAndRestoresTheDevice) {
   EXPECT_TRUE(someAlpha);
 
   // Everything as it was.
-  for (int i = 0; i < static_cast<int>(plat::RenderState::Count); ++i) {
-    const auto state = static_cast<plat::RenderState>(i);
-    const auto it = before.find(state);
-    EXPECT_EQ(it == before.end() ? 0u : it->second, dev.GetRenderState(state)) << i;
-  }
-  EXPECT_EQ(&other, dev.GetTexture(0));
-  for (const auto& [state, value] : stagesBefore) EXPECT_EQ(value, dev.stage[state]);
+  EXPECT_EQ(before, dev.render);
+  EXPECT_EQ(stageBefore, dev.stages[0]);
+  EXPECT_EQ(other.get(), dev.GetTexture(0));
 
   // The same text again: no new texture, no upload.
-  const int uploads = dev.uploads;
+  const int uploads = dev.uploads, created = dev.texturesCreated;
+  dev.keepAllFrames = true;
   f->Draw(dev, "AB\nC", Rect{10, 10, 300, 300}, 0xFFFFFFFFu);
   f->Draw(dev, "CBA", Rect{10, 10, 300, 300}, 0xFFFFFFFFu);
-  EXPECT_EQ(1, dev.texturesCreated);
+  EXPECT_EQ(created, dev.texturesCreated);
   EXPECT_EQ(uploads, dev.uploads);
-  EXPECT_EQ(3, dev.draws);
+  EXPECT_EQ(3u, dev.draws.size());
 }
 
 TEST(FontDraw, NothingVisibleDrawsNothing) {
   auto f = Make("ＭＳ ゴシック", 21);
   ASSERT_TRUE(f);
-  FakeDevice dev;
+  testdev::RecordingDevice dev;
   EXPECT_EQ(f->Metrics().height, f->Draw(dev, "   ", kScreen, 0xFFFFFFFFu));
-  EXPECT_EQ(0, dev.draws);
+  EXPECT_TRUE(dev.draws.empty());
   EXPECT_EQ(f->Metrics().height, f->Draw(dev, "ABC", Rect{200, 0, 200, 600}, 0xFFFFFFFFu));
-  EXPECT_EQ(0, dev.draws);
+  EXPECT_TRUE(dev.draws.empty());
 }

@@ -11,13 +11,14 @@
 #include "platform/GfxDevice.h"
 #include "platform/Result.h"
 #include "platform/Window.h"
+#include "tests/support/Display.h"
 
 namespace {
 
 class TextDrawTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!plat::DisplayAvailable()) GTEST_SKIP() << "no display: drawing tests need X or Wayland";
+    TP_REQUIRE_DISPLAY();
     std::string error;
     window_ = plat::Window::Create("text", 800, 600, true, &error);
     ASSERT_NE(window_, nullptr) << error;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "FakeDevice.h"
 #include "engine/TextFont.h"
 #include "platform/Result.h"
+#include "tests/support/RecordingDevice.h"
 
 TEST(TextFont, ColourIsClampedAndPacked) {
   CTextFont t("ＭＳ ゴシック", 16, TextStyle::Bold);
@@ -45,7 +45,7 @@ TEST(TextFont, PointsToPixelsAt96Dpi) {
 
 TEST(TextFont, BoldItalicFontAtTheRightSize) {
   CTextFont t("ＭＳ ゴシック", 16, TextStyle::Bold | TextStyle::Italic);
-  FakeDevice dev;
+  testdev::RecordingDevice dev;
   EXPECT_EQ(0, t.OneTimeInit());
   ASSERT_EQ(S_OK, t.InitDeviceObjects(&dev));
   EXPECT_EQ(1.0f, t.scale);
@@ -63,21 +63,21 @@ TEST(TextFont, BoldItalicFontAtTheRightSize) {
 
 TEST(TextFont, NoFontIsAFailureNotACrash) {
   CTextFont t("ＭＳ ゴシック", 0, 0);
-  FakeDevice dev;
+  testdev::RecordingDevice dev;
   EXPECT_EQ(E_FAIL, t.InitDeviceObjects(&dev));
   EXPECT_EQ(nullptr, t.font);
   t.SetText("文字");
   EXPECT_EQ(0, t.Draw(nullptr));
-  EXPECT_EQ(0, dev.draws);
+  EXPECT_TRUE(dev.draws.empty());
 }
 
 TEST(TextFont, EmptyTextDrawsNothingEvenWithoutAFont) {
   CTextFont t("ＭＳ ゴシック", 16, 1);
   EXPECT_EQ(0, t.Draw(nullptr));
-  FakeDevice dev;
+  testdev::RecordingDevice dev;
   ASSERT_EQ(S_OK, t.InitDeviceObjects(&dev));
   EXPECT_EQ(0, t.Draw(nullptr));
-  EXPECT_EQ(0, dev.draws);
+  EXPECT_TRUE(dev.draws.empty());
   t.InvalidateDeviceObjects();
 }
 
@@ -85,7 +85,7 @@ TEST(TextFont, EmptyTextDrawsNothingEvenWithoutAFont) {
 // many lines high is cut at left + 800 and top + 600 of the truncated position.
 TEST(TextFont, DrawWithoutRectangleUsesThePosition) {
   CTextFont t("ＭＳ ゴシック", 16, TextStyle::Bold);
-  FakeDevice dev;
+  testdev::RecordingDevice dev;
   ASSERT_EQ(S_OK, t.InitDeviceObjects(&dev));
   std::string line(120, 'W');
   std::string text;
@@ -96,24 +96,20 @@ TEST(TextFont, DrawWithoutRectangleUsesThePosition) {
   t.SetColor(10, 20, 30, 40);
   const int h = t.Draw(nullptr);
   EXPECT_EQ(41 * t.metrics.height, h);
-  ASSERT_FALSE(dev.vertices.empty());
-  float minX = 1e9f, minY = 1e9f, maxX = -1e9f, maxY = -1e9f;
-  for (const auto& v : dev.vertices) {
-    minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
-    minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
-    EXPECT_EQ(0x280A141Eu, v.diffuse);
-  }
-  EXPECT_GE(minX, 100.0f);
-  EXPECT_LT(minX, 104.0f);
-  EXPECT_EQ(900.0f, maxX);
-  EXPECT_GE(minY, 20.0f);
-  EXPECT_EQ(620.0f, maxY);
+  ASSERT_EQ(dev.draws.size(), 1u);
+  for (const auto& v : dev.ScreenVertices()) EXPECT_EQ(0x280A141Eu, v.diffuse);
+  const testdev::ScreenBox box = dev.draws[0].ScreenRect();
+  EXPECT_GE(box.left, 100.0f);
+  EXPECT_LT(box.left, 104.0f);
+  EXPECT_EQ(900.0f, box.right);
+  EXPECT_GE(box.top, 20.0f);
+  EXPECT_EQ(620.0f, box.bottom);
 
   // A rectangle given by the caller wins over the position.
-  dev.vertices.clear();
+  dev.draws.clear();
   const plat::Rect r{300, 300, 350, 330};
   EXPECT_EQ(h, t.Draw(&r));
-  for (const auto& v : dev.vertices) {
+  for (const auto& v : dev.ScreenVertices()) {
     EXPECT_GE(v.x, 300.0f);
     EXPECT_LE(v.x, 350.0f);
     EXPECT_GE(v.y, 300.0f);

@@ -1,0 +1,54 @@
+// Every built scene entered and left twenty times in a row: the texture cache, the mesh cache,
+// the explosion meshes, the live drawables, the sound entries, the text objects and the fonts
+// hold in each scene what they held there in the first round. Run under LSan (the sanitizer
+// build) it also shows that nothing is left behind.
+#include "SceneTestUtil.h"
+
+namespace {
+
+struct SoakScene {
+  int id;
+  const char* name;
+  // What the scene needs before it is entered (a stage file, a sortie unit); may be null.
+  void (*prepare)(CGameApp& app);
+};
+
+// Each scene joins this list once it is built.
+const SoakScene kScenes[] = {
+    {SceneId::Title, "title", nullptr},
+    {SceneId::Prologue, "prologue", nullptr},
+    {SceneId::TownMap, "town map", nullptr},
+    {SceneId::Garage, "garage", nullptr},
+    {SceneId::CustomizeShop, "customize shop", nullptr},
+    {SceneId::PartsShop, "parts shop", nullptr},
+    {SceneId::Battle, "battle", nullptr},
+    {SceneId::SaveMenu, "save menu", nullptr},
+    {SceneId::Ending, "ending", nullptr},
+};
+constexpr int kRounds = 20;
+
+using SceneSoak = SceneTest;
+
+}  // namespace
+
+TEST_F(SceneSoak, EachSceneHoldsTheSameAfterEveryRound) {
+  UseSlot(0);
+  std::vector<LiveCounts> first;
+  for (int round = 0; round < kRounds; ++round) {
+    for (size_t i = 0; i < std::size(kScenes); ++i) {
+      const SoakScene& scene = kScenes[i];
+      if (scene.prepare) scene.prepare(app);
+      Enter(scene.id);
+      Updates(3);
+      DrawFrame();
+      ASSERT_EQ(app.sceneId, scene.id) << scene.name;
+      const LiveCounts now = Counts();
+      if (round == 0) first.push_back(now);
+      else ASSERT_EQ(now, first[i]) << scene.name << " in round " << round + 1;
+    }
+  }
+  // The title shows its picture, its prompt and its menu; the prologue its model.
+  EXPECT_GE(first[0].textures, 2u) << first[0];
+  EXPECT_GE(first[0].drawables, 3) << first[0];
+  EXPECT_GE(first[1].meshes, 1u) << first[1];
+}
