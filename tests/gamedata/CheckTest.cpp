@@ -67,7 +67,7 @@ struct Fixture {
       if (IsWordFile(name)) words[name] = "ナレーション： いらっしゃい。";
       else files[name] = name.size() > 2 && name.substr(name.size() - 2) == ".x" ? Model("") : "data";
     }
-    for (const char* part : {"W1", "W2", "E1", "B1", "C1"}) files[std::string("XFile\\Parts\\") + part + ".x"] = Model("");
+    for (const char* part : {"W1", "W2", "E1", "B1", "C1"}) files[std::string("XFile\\Parts\\") + part + ".x"] = PartModel();
     files["XFile\\Tank\\T1.x"] = Model("Tex.bmp");
     files["XFile\\Tank\\T2.x"] = Model("");
     files["XFile\\Tank\\T3.x"] = Model("");
@@ -89,11 +89,14 @@ struct Fixture {
     return text + "／／敵所持パーツ情報終わり";
   }
 
-  static std::string Model(const std::string& texture) {
+  // A one-triangle model; a part's fits a grid cell, its footprint centred on the origin.
+  static std::string PartModel() { return Model("", "-0.2;-0.1;-0.1;,\n 0.2;-0.1;0.1;,\n 0.0;0.1;0.0;;"); }
+  static std::string Model(const std::string& texture,
+                           const std::string& corners = "0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;") {
     std::string x =
         "xof 0303txt 0032\n"
         "template TextureFilename {\n <A42790E1-7810-11cf-8F52-0040333594A3>\n STRING filename;\n}\n"
-        "Mesh body {\n 3;\n 0.0;0.0;0.0;,\n 1.0;0.0;0.0;,\n 0.0;1.0;0.0;;\n 1;\n 3;0,1,2;;\n"
+        "Mesh body {\n 3;\n " + corners + "\n 1;\n 3;0,1,2;;\n"
         " MeshMaterialList {\n  1;\n  1;\n  0;;\n  Material {\n   1.0;1.0;1.0;1.0;;\n   0.0;\n   0.0;0.0;0.0;;\n"
         "   0.0;0.0;0.0;;\n";
     if (!texture.empty()) x += "   TextureFilename {\n    \"" + texture + "\";\n   }\n";
@@ -265,6 +268,33 @@ const BrokenCase kBrokenCases[] = {
      "Text\\Stage\\P1OP.Dat: uses ButtonMenu at word 11 (ButtonMenu), which opens a script menu"},
     {"ScriptOpensTheSlotMenu", [](Fixture& f) { f.Edit(kStory, "GameEnd", "SaveMenu 続き"); },
      "Text\\Stage\\P1OP.Dat: uses SaveMenu at word 11 (SaveMenu), which opens a script menu"},
+    {"PartModelTooWideForItsCell",
+     [](Fixture& f) { f.files["XFile\\Parts\\W2.x"] = Fixture::Model("", "-0.4;0.0;0.0;,\n 0.4;0.0;0.0;,\n 0.0;0.1;0.0;;"); },
+     "XFile\\Parts\\W2.x: reaches 0.40 from its turning axis; the grid cells allow 0.30"},
+    {"PartModelTooHighForItsRow",
+     [](Fixture& f) { f.files["XFile\\Parts\\B1.x"] = Fixture::Model("", "-0.1;-0.3;0.0;,\n 0.1;-0.3;0.0;,\n 0.0;0.3;0.0;;"); },
+     "XFile\\Parts\\B1.x: is 0.60 high; the grid rows allow 0.40"},
+    {"PartModelOffItsTurningAxis",
+     [](Fixture& f) { f.files["XFile\\Parts\\C1.x"] = Fixture::Model("", "0.0;0.0;0.0;,\n 0.2;0.0;0.0;,\n 0.0;0.1;0.1;;"); },
+     "XFile\\Parts\\C1.x: its footprint is centred at x 0.10, z 0.05, off its turning axis"},
+    {"InitialGameWithoutSortiePilot",
+     [](Fixture& f) { f.Edit("Save\\InitData.Dat", "出撃フラグ 1", "出撃フラグ 0"); },
+     "Save\\InitData.Dat: 0 allied units have 出撃フラグ 1; exactly one goes out"},
+    {"InitialGameWithTwoSortiePilots",
+     [](Fixture& f) {
+       f.Edit("Save\\InitData.Dat", "／／ ／／味方タンク情報終わり",
+              "／／ ／／ 操縦者名 副長 キャラＩＤ 2 出撃フラグ 1 ／／ ／／味方タンク情報終わり");
+     },
+     "Save\\InitData.Dat: 2 allied units have 出撃フラグ 1"},
+    {"InitialGameTankWithoutBody", [](Fixture& f) { f.Edit("Save\\InitData.Dat", "胴 1 隊長", "胴 1 Nothing"); },
+     "Save\\InitData.Dat: the allied pilot 隊長 has no ボディ equipped"},
+    {"PartNameWithOneByteCharacters", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "パーツ名 敵砲", "パーツ名 敵砲2"); },
+     "Data\\PartsMaster.Dat: the part name 敵砲2 is not all full-width characters"},
+    {"PilotNameWithOneByteCharacters",
+     [](Fixture& f) {
+       f.Edit("Save\\InitData.Dat", "／／ ／／味方タンク情報終わり", "／／ ／／ 操縦者名 Ｂｅｎ1 キャラＩＤ 2 ／／ ／／味方タンク情報終わり");
+     },
+     "Save\\InitData.Dat: the pilot name Ｂｅｎ1 is not all full-width characters"},
     {"ScriptHoldsOnBattle", [](Fixture& f) { f.Edit(kStory, "GameEnd", "Battle"); },
      "Text\\Stage\\P1OP.Dat: uses Battle at word 11 (Battle), which holds the script"},
 };

@@ -1,6 +1,8 @@
 #include "tools/gamedatacheck/Check.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -142,6 +144,9 @@ class Checker {
     ReadMasters();
     CheckCombinations();
     CheckPartModels();
+    CheckPartModelSizes();
+    CheckInitialGame();
+    CheckFullWidthNames();
     CheckCharaMaster();
     CheckMapItems();
     CheckStages();
@@ -274,6 +279,81 @@ class Checker {
         for (int level = 1; level <= part->levelLimit; ++level)
           Need("XFile\\Parts\\" + part->dataFile + Number(level) + ".x", kPartsMaster);
       }
+  }
+
+  // The garage and the shops draw every part model in a grid of cells 0.6 apart in a row and
+  // 0.4 or 0.6 apart in a column, the shops turning each model about its vertical axis: a
+  // part model turns in place (its footprint centred on the axis) and stays inside its cell
+  // however it turns.
+  void CheckPartModelSizes() {
+    constexpr float kMostRadius = 0.3f, kMostHeight = 0.4f, kMostOffCentre = 0.02f;
+    std::set<std::string> files;
+    for (const auto& byName : byName_)
+      for (const auto& [name, part] : byName)
+        for (int level = 1; level <= part->levelLimit; ++level)
+          files.insert("XFile\\Parts\\" + part->dataFile + Number(level) + ".x");
+    for (const std::string& rel : files) {
+      plat::MeshData mesh;
+      std::string error;
+      if (!Exists(rel) || !plat::LoadXMeshFromFile(plat::GamePathToFs(Game(rel)), &mesh, &error) ||
+          mesh.vertices.empty())
+        continue;  // reported as missing or not loading
+      float lo[3], hi[3];
+      for (int i = 0; i < 3; ++i) lo[i] = hi[i] = (&mesh.vertices[0].x)[i];
+      for (const plat::VertexModel& v : mesh.vertices)
+        for (int i = 0; i < 3; ++i) {
+          lo[i] = std::min(lo[i], (&v.x)[i]);
+          hi[i] = std::max(hi[i], (&v.x)[i]);
+        }
+      float radius = 0;
+      for (const plat::VertexModel& v : mesh.vertices) radius = std::max(radius, std::hypot(v.x, v.z));
+      const float centreX = (lo[0] + hi[0]) / 2, centreZ = (lo[2] + hi[2]) / 2;
+      if (std::fabs(centreX) > kMostOffCentre || std::fabs(centreZ) > kMostOffCentre)
+        Report(rel, "its footprint is centred at x " + Decimal(centreX) + ", z " + Decimal(centreZ) +
+                        ", off its turning axis (a shop turns it about x 0, z 0)");
+      if (radius > kMostRadius)
+        Report(rel, "reaches " + Decimal(radius) + " from its turning axis; the grid cells allow " + Decimal(kMostRadius));
+      if (hi[1] - lo[1] > kMostHeight)
+        Report(rel, "is " + Decimal(hi[1] - lo[1]) + " high; the grid rows allow " + Decimal(kMostHeight));
+    }
+  }
+
+  static std::string Decimal(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
+    return text;
+  }
+
+  // The game starts from the initial game: one pilot goes out, and every allied tank is
+  // whole.
+  void CheckInitialGame() {
+    if (!initRead_) return;
+    int flagged = 0;
+    for (const auto& [pilot, unit] : initData_.unitsByPilot) {
+      if (unit->sortieFlag != 0) ++flagged;
+      for (PartKind kind : {PartKind::Weapon, PartKind::Body, PartKind::Caterpillar})
+        if (!unit->Equipped(kind))
+          Report(kInitData, "the allied pilot " + pilot + " has no " + PartKindWord(kind) + " equipped");
+    }
+    if (initData_.unitsByPilot.empty()) Report(kInitData, "no allied unit");
+    else if (flagged != 1)
+      Report(kInitData, Number(flagged) + " allied units have 出撃フラグ 1; exactly one goes out");
+  }
+
+  // The garage's messages about pilots and parts wrap at fixed bytes, which falls between
+  // the two bytes of a character when a name holds a one-byte one.
+  void CheckFullWidthNames() {
+    for (const auto& byName : byName_)
+      for (const auto& [name, part] : byName)
+        if (!FullWidth(name)) Report(kPartsMaster, "the part name " + name + " is not all full-width characters");
+    for (const auto& [pilot, unit] : initData_.unitsByPilot)
+      if (!FullWidth(pilot)) Report(kInitData, "the pilot name " + pilot + " is not all full-width characters");
+  }
+
+  static bool FullWidth(const std::string& text) {
+    for (size_t i = 0; i < text.size(); i += 2)
+      if (!plat::IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return false;
+    return !text.empty();
   }
 
   void CheckCharaMaster() {

@@ -3,9 +3,10 @@
 //   xgen <parts-master.txt> <out-XFile-dir> <combination-master-out.txt>
 //
 // The parts master (UTF-8 word-file source) says which parts exist, their data-file names and
-// level limits. From it xgen writes every part model ("Parts/" + data file + level + ".x"),
-// one tank model per combination of weapon, body and caterpillar at every level
-// ("Tank/W<i>L<l>B<j>L<m>C<k>L<n>.x"), and the combination master that names them. It also
+// level limits. From it xgen writes every part model ("Parts/" + data file + level + ".x": the
+// part alone, sized for the grids of the garage and the shops), one tank model per combination
+// of weapon, body and caterpillar at every level ("Tank/W<i>L<l>B<j>L<m>C<k>L<n>.x"), built
+// from the parts at full size, and the combination master that names them. It also
 // writes the stages, the town map, the story model, the coins, the shots and the explosion puff.
 // Files are rewritten only when their bytes change, so a rebuild leaves unchanged ones alone.
 //
@@ -277,6 +278,30 @@ public:
     for (V3& p : pos_) p = p * s + t;
   }
 
+  // Turned about the vertical axis through the origin (positive: clockwise seen from above).
+  void RotateY(float degrees) {
+    const float a = degrees * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);
+    auto turn = [&](V3& v) { v = {v.x * c + v.z * s, v.y, -v.x * s + v.z * c}; };
+    for (V3& p : pos_) turn(p);
+    for (V3& n : nrm_) turn(n);
+  }
+
+  // The box of the positions.
+  void Bounds(V3* lo, V3* hi) const {
+    *lo = *hi = pos_.empty() ? V3{} : pos_[0];
+    for (const V3& p : pos_) {
+      lo->x = std::min(lo->x, p.x), lo->y = std::min(lo->y, p.y), lo->z = std::min(lo->z, p.z);
+      hi->x = std::max(hi->x, p.x), hi->y = std::max(hi->y, p.y), hi->z = std::max(hi->z, p.z);
+    }
+  }
+
+  // The farthest a position stands from the vertical axis through (x, z).
+  float RadiusAbout(float x, float z) const {
+    float r = 0;
+    for (const V3& p : pos_) r = std::max(r, std::hypot(p.x - x, p.z - z));
+    return r;
+  }
+
 private:
   std::vector<V3> pos_, nrm_, uv_;
   std::vector<std::array<int, 3>> tris_;
@@ -439,6 +464,27 @@ Mesh Caterpillar(const PartInfo& p, int level) {
     }
   }
   return m;
+}
+
+// The look of a part in the grids of the garage and the shops, made from its piece of the
+// tank: turned, its footprint centred on the vertical axis and its height on the origin, so
+// that a shop's turning keeps it in place, then shrunk to its cell. The cells stand 0.6 apart
+// in a row and 0.4 (garage, customize shop) or 0.6 (parts shop) apart in a column: turning, a
+// part reaches at most kCellRadius from its axis, and it is at most kCellHeight high.
+constexpr float kCellRadius = 0.275f, kCellHeight = 0.35f, kCellYaw = -35.0f;
+
+Mesh CellModel(Mesh piece) {
+  // Turned a little so that the garage's still grid shows the side of the part as well.
+  piece.RotateY(kCellYaw);
+  V3 lo, hi;
+  piece.Bounds(&lo, &hi);
+  const V3 centre = (lo + hi) * 0.5f;
+  const float radius = piece.RadiusAbout(centre.x, centre.z), height = hi.y - lo.y;
+  float s = 1.0f;
+  if (radius > 0) s = std::min(s, kCellRadius / radius);
+  if (height > 0) s = std::min(s, kCellHeight / height);
+  piece.Transform(s, centre * -s);
+  return piece;
 }
 
 // ---- the rest of the world ------------------------------------------------------------------
@@ -668,19 +714,19 @@ int main(int argc, char** argv) {
   for (const PartInfo& p : weapons)
     for (int l = 1; l <= p.levelLimit; ++l) {
       Mesh m = Weapon(p, l);
-      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), m.Text());
+      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), CellModel(m).Text());
       meshes[Key('W', p.index, l)] = m;
     }
   for (const PartInfo& p : bodies)
     for (int l = 1; l <= p.levelLimit; ++l) {
       Mesh m = Body(p, l);
-      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), m.Text());
+      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), CellModel(m).Text());
       meshes[Key('B', p.index, l)] = m;
     }
   for (const PartInfo& p : cats)
     for (int l = 1; l <= p.levelLimit; ++l) {
       Mesh m = Caterpillar(p, l);
-      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), m.Text());
+      WriteIfChanged(out / "Parts" / (p.dataFile + std::to_string(l) + ".x"), CellModel(m).Text());
       meshes[Key('C', p.index, l)] = m;
     }
 
