@@ -238,6 +238,31 @@ class CGameApp : public CD3D8Application {
   TankViewSelection shownSortieView;
   // Loads and draws every tank view in turn.
   std::unique_ptr<CModel> tankModel;
+  // The garage's fade (app/SceneFade.h) on the tank model's alpha: buttons, both models, the
+  // message box and the cursor.
+  int GarageFade(int target, int up, int step);
+  // The equipment change (steps 100-106) and the sortie change (200-202); each does nothing
+  // in the other steps.
+  void GarageUpdateEquipChange();
+  void GarageUpdateSortieChange();
+  void GarageRenderEquipChange();
+  void GarageRenderSortieChange();
+  // The narration pages: the main page naming the sortie pilot, the selected tank's
+  // equipment, the sortie question for the selected tank, the selected part's values.
+  void GarageShowMainPage();
+  void GarageShowTankEquipment();
+  void GarageAskSortie();
+  void GarageShowPartStats();
+  // Step 105's decide: the selected part equipped on the selected tank or exchanged with the
+  // pilot who has it; step 201's decide: the selected tank's pilot goes out next.
+  void GarageDecideEquipment();
+  void GarageDecideSortie();
+  // One view per part of the source under its serial, not yet placed; all = 0 leaves out
+  // the parts someone has equipped.
+  void CopyPartEntries(PartViewMap& destination, const PartsByPrice& source, int all);
+  // Every unit's model file from the combination of its three parts; a unit whose
+  // combination is missing keeps its model file (one line on stderr names it).
+  void ResolvePartCombinations(const std::map<std::string, UnitPtr>& units);
 
   // -- Prologue and ending (scenes/StoryScene.cpp) --
   // The turning player model.
