@@ -492,10 +492,10 @@ void CGameApp::CopyPartEntries(PartViewMap& destination, const PartsByPrice& sou
 void CGameApp::ResolvePartCombinations(const std::map<std::string, UnitPtr>& units) {
   for (const auto& [pilot, unit] : units) {
     if (!unit) continue;
+    const std::string kept = unit->modelFile.empty() ? std::string("none") : unit->modelFile;
     ComboKey key;
     if (!MakeComboKey(*unit, key)) {
-      plat::PrintCp932(stderr, "garage: " + pilot + " lacks a weapon, body or caterpillar; the tank keeps " +
-                                   unit->modelFile + "\n");
+      plat::PrintCp932(stderr, "garage: " + pilot + " lacks a weapon, body or caterpillar; the tank keeps " + kept + "\n");
       continue;
     }
     const auto found = comboTable.find(key);
@@ -503,7 +503,7 @@ void CGameApp::ResolvePartCombinations(const std::map<std::string, UnitPtr>& uni
       plat::PrintCp932(stderr, "garage: no tank model for " + key.weaponName + " " + std::to_string(key.weaponLevel) +
                                    " / " + key.bodyName + " " + std::to_string(key.bodyLevel) + " / " +
                                    key.caterpillarName + " " + std::to_string(key.caterpillarLevel) + " (" + pilot +
-                                   "); the tank keeps " + unit->modelFile + "\n");
+                                   "); the tank keeps " + kept + "\n");
       continue;
     }
     unit->modelFile = found->second;
