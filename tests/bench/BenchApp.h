@@ -1,7 +1,9 @@
 // The one game object of the benchmark program (the game keeps global services, so a process
 // holds one at a time), started hidden on the build's GameData at its first use with the
 // cipher's trace off; CloseBenchApp shuts it down (the next use starts it again). TraceScope
-// turns the cipher's trace on for a scope, into /dev/null.
+// turns the cipher's trace on for a scope, into /dev/null. BareFrameMs times the bare clear +
+// present a frame figure is set against; RunUntilStep runs frames until a scene step, on a
+// BenchFrameClock.
 #pragma once
 #include <time.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 
 #include "app/GameApp.h"
 #include "data/LineCipher.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
 
 inline double BenchNowMs() {
@@ -57,6 +60,47 @@ inline BenchShared& GetBenchApp() {
   return s;
 }
 
+// Milliseconds per bare clear + present on the game's device.
+inline double BareFrameMs(plat::GfxDevice* d) {
+  const int frames = 200;
+  const double start = BenchNowMs();
+  for (int i = 0; i < frames; ++i) {
+    d->Clear(0xFF000000u, 1.0f);
+    d->BeginScene();
+    d->EndScene();
+    d->Present();
+  }
+  return (BenchNowMs() - start) / frames;
+}
+
+// Runs frames of 17 ms on the hand-driven clock until the step is reached (bounded).
+inline void RunUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
+  for (int i = 0; i < 400 && app->sceneStep < step; ++i) {
+    clock->Advance(17);
+    app->RenderFrame();
+  }
+}
+
+// The hand-driven clock of a benchmark's frames. The frame timer restarts on it, so that the
+// next frame updates whatever an earlier clock left, and again on the system clock when it
+// goes, so that a later benchmark's clock starts clean.
+class BenchFrameClock {
+ public:
+  explicit BenchFrameClock(CGameApp* app) : app_(app), clock_(std::make_unique<plat::ManualClock>(plat::ClockMs() + 1000)) {
+    if (app_->frameTimer) app_->frameTimer->Reset();
+  }
+  ~BenchFrameClock() {
+    clock_.reset();
+    if (app_->frameTimer) app_->frameTimer->Reset();
+  }
+  BenchFrameClock(const BenchFrameClock&) = delete;
+  BenchFrameClock& operator=(const BenchFrameClock&) = delete;
+  plat::ManualClock* get() { return clock_.get(); }
+
+ private:
+  CGameApp* app_;
+  std::unique_ptr<plat::ManualClock> clock_;
+};
 
 // Traced runs print every word: the trace goes to /dev/null so the figure is the cost of
 // making it, not of a terminal.

@@ -9,27 +9,6 @@
 
 namespace {
 
-// Milliseconds per bare clear + present on the game's device.
-double BareFrameMs(plat::GfxDevice* d) {
-  const int frames = 200;
-  const double start = BenchNowMs();
-  for (int i = 0; i < frames; ++i) {
-    d->Clear(0xFF000000u, 1.0f);
-    d->BeginScene();
-    d->EndScene();
-    d->Present();
-  }
-  return (BenchNowMs() - start) / frames;
-}
-
-// Runs frames of 17 ms on the hand-driven clock until the step is reached (bounded).
-void RunUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
-  for (int i = 0; i < 400 && app->sceneStep < step; ++i) {
-    clock->Advance(17);
-    app->RenderFrame();
-  }
-}
-
 void SceneFrames(benchmark::State& state, int scene) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");

@@ -1,0 +1,106 @@
+// The garage through the game's own frame loop on the build's GameData, with the initial
+// game live: the frame of the main buttons (step 2) and of the part choice (step 105: the
+// chosen tank, its kind button and a grid of nine weapons) against a bare clear + present
+// timed in the same run; the allocations of 300 frames of the main buttons once the page is
+// typed out; and the scene change from the town map into the garage.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "AllocationCount.h"
+#include "BenchApp.h"
+#include "platform/Clock.h"
+
+namespace {
+
+constexpr int kGridParts = 9;
+
+// The initial game live, its weapons made up to a full grid with free copies of the master's
+// weapons at each of their levels.
+void UseInitialGameWithFullGrid(CGameApp* app) {
+  app->liveRecord = app->slotRecords[0];
+  const int weapons = KindIndex(PartKind::Weapon);
+  PartsByPrice& owned = app->liveRecord.partsByPrice[weapons];
+  for (const auto& [name, master] : app->masterByName[weapons])
+    for (int level = 1; level <= master->levelLimit && owned.size() < kGridParts; ++level) {
+      auto part = std::make_shared<PartRecord>(*master);
+      part->level = level;
+      part->owner = "Nothing";
+      owned.emplace(part->price, part);
+      app->liveRecord.partsByName[weapons].emplace(part->name, part);
+    }
+}
+
+void Frames(CGameApp* app, plat::ManualClock* clock, int count) {
+  for (int i = 0; i < count; ++i) {
+    clock->Advance(17);
+    app->RenderFrame();
+  }
+}
+
+// Decide, then frames until the step.
+void DecideUntil(CGameApp* app, plat::ManualClock* clock, int step) {
+  app->actionState[ActionIndex::Decide] = 1;
+  RunUntilStep(app, clock, step);
+  app->actionState[ActionIndex::Decide] = 0;
+}
+
+void GarageFrames(benchmark::State& state, int step) {
+  BenchShared& s = GetBenchApp();
+  if (!s.ok) return state.SkipWithError("no display or start-up failed");
+  CGameApp* app = s.app.get();
+  BenchFrameClock frameClock(app);
+  plat::ManualClock& clock = *frameClock.get();
+  UseInitialGameWithFullGrid(app);
+  app->ChangeScene(SceneId::Garage);
+  RunUntilStep(app, &clock, GarageStep::MainButtons);
+  Frames(app, &clock, 120);  // the page typed out
+  if (step == GarageStep::MainButtons) {
+    const long before = BenchAllocations();
+    Frames(app, &clock, 300);
+    state.counters["allocations_in_300_frames"] = double(BenchAllocations() - before);
+  } else {
+    DecideUntil(app, &clock, GarageStep::EquipChooseTank);  // "装備変更"
+    DecideUntil(app, &clock, GarageStep::EquipChooseKind);  // the first tank
+    DecideUntil(app, &clock, GarageStep::EquipChoosePart);  // "武器"
+    Frames(app, &clock, 120);
+    state.counters["grid_parts"] = double(app->partViews.size());
+  }
+  if (app->sceneStep != step) return state.SkipWithError("the garage did not reach the step");
+  const double bare = BareFrameMs(app->device);
+  const double start = BenchNowMs();
+  for (auto _ : state) {
+    clock.Advance(17);
+    app->RenderFrame();
+  }
+  const double ms = (BenchNowMs() - start) / double(state.iterations());
+  state.counters["ms_per_frame"] = ms;
+  state.counters["bare_ms_per_frame"] = bare;
+  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  app->ChangeScene(SceneId::Title);
+}
+
+void BM_GarageMainButtonsFrame(benchmark::State& state) { GarageFrames(state, GarageStep::MainButtons); }
+BENCHMARK(BM_GarageMainButtonsFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+void BM_GaragePartChoiceFrame(benchmark::State& state) { GarageFrames(state, GarageStep::EquipChoosePart); }
+BENCHMARK(BM_GaragePartChoiceFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+
+// From the town map into the garage: the town map torn down, the garage set up (two tank
+// views and the sortie view load their models into the emptied mesh cache) and started.
+void BM_ChangeSceneIntoGarage(benchmark::State& state) {
+  BenchShared& s = GetBenchApp();
+  if (!s.ok) return state.SkipWithError("no display or start-up failed");
+  CGameApp* app = s.app.get();
+  app->liveRecord = app->slotRecords[0];
+  for (auto _ : state) {
+    state.PauseTiming();
+    app->ChangeScene(SceneId::TownMap);
+    state.ResumeTiming();
+    app->ChangeScene(SceneId::Garage);
+  }
+  app->ChangeScene(SceneId::Title);
+}
+BENCHMARK(BM_ChangeSceneIntoGarage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
