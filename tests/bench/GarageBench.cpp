@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "BenchApp.h"
 #include "platform/Clock.h"
 
@@ -38,10 +38,15 @@ void Frames(CGameApp* app, plat::ManualClock* clock, int count) {
   }
 }
 
+// Frames until the garage stands at the step (at most 400).
+void FramesUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
+  for (int i = 0; i < 400 && app->sceneStep != step; ++i) Frames(app, clock, 1);
+}
+
 // Decide, then frames until the step.
 void DecideUntil(CGameApp* app, plat::ManualClock* clock, int step) {
   app->actionState[ActionIndex::Decide] = 1;
-  RunUntilStep(app, clock, step);
+  FramesUntilStep(app, clock, step);
   app->actionState[ActionIndex::Decide] = 0;
 }
 
@@ -49,16 +54,15 @@ void GarageFrames(benchmark::State& state, int step) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
-  BenchFrameClock frameClock(app);
-  plat::ManualClock& clock = *frameClock.get();
+  BenchClock clock;
   UseInitialGameWithFullGrid(app);
   app->ChangeScene(SceneId::Garage);
-  RunUntilStep(app, &clock, GarageStep::MainButtons);
+  FramesUntilStep(app, &clock, GarageStep::MainButtons);
   Frames(app, &clock, 120);  // the page typed out
   if (step == GarageStep::MainButtons) {
-    const long before = BenchAllocations();
+    const long before = g_allocations.load();
     Frames(app, &clock, 300);
-    state.counters["allocations_in_300_frames"] = double(BenchAllocations() - before);
+    state.counters["allocations_in_300_frames"] = double(g_allocations.load() - before);
   } else {
     DecideUntil(app, &clock, GarageStep::EquipChooseTank);  // "装備変更"
     DecideUntil(app, &clock, GarageStep::EquipChooseKind);  // the first tank
@@ -67,16 +71,7 @@ void GarageFrames(benchmark::State& state, int step) {
     state.counters["grid_parts"] = double(app->partViews.size());
   }
   if (app->sceneStep != step) return state.SkipWithError("the garage did not reach the step");
-  const double bare = BareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
-  const double ms = (BenchNowMs() - start) / double(state.iterations());
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
 

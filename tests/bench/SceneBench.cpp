@@ -9,11 +9,19 @@
 
 namespace {
 
+// Runs frames of 17 ms on the hand-driven clock until the step is reached (bounded).
+void RunUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
+  for (int i = 0; i < 400 && app->sceneStep < step; ++i) {
+    clock->Advance(17);
+    app->RenderFrame();
+  }
+}
+
 void SceneFrames(benchmark::State& state, int scene) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
-  plat::ManualClock clock(plat::ClockMs() + 1000);
+  BenchClock clock;
   app->ChangeScene(scene);
   if (scene == SceneId::Title) {
     RunUntilStep(app, &clock, 1);
@@ -27,16 +35,7 @@ void SceneFrames(benchmark::State& state, int scene) {
       app->RenderFrame();
     }
   }
-  const double bare = BareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
-  const double ms = (BenchNowMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
 
