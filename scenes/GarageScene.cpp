@@ -5,6 +5,7 @@
 // the live record, which only the save menu writes.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,30 @@ void ShowNarration(const std::string& text) {
 
 void ShowFace(const std::string& pilot) {
   if (g_msgBox) g_msgBox->SetCharaPicture(FaceAlias(pilot));
+}
+
+// What one pass of a choice step's key gate takes: each flag the step reads is cleared when
+// set, so a held key acts once. Nothing while the gate is closed.
+struct KeyPass {
+  bool previous = false, next = false, cancel = false, decide = false;
+  // A pass that ends with cancel or decide leaves the gate as it is; any other restarts it.
+  bool Ends() const { return cancel || decide; }
+};
+
+bool TakeKey(int* actionState, int key) {
+  if (!actionState[key]) return false;
+  actionState[key] = 0;
+  return true;
+}
+
+std::optional<KeyPass> OpenKeyPass(CTimer& gate, int* actionState, int previousKey, int nextKey, bool readsCancel) {
+  if (gate.GetElapsed() < kKeyGateSeconds) return std::nullopt;
+  KeyPass keys;
+  keys.previous = TakeKey(actionState, previousKey);
+  keys.next = TakeKey(actionState, nextKey);
+  keys.cancel = readsCancel && TakeKey(actionState, ActionIndex::Cancel);
+  keys.decide = TakeKey(actionState, ActionIndex::Decide);
+  return keys;
 }
 
 }  // namespace
@@ -176,19 +201,11 @@ int CGameApp::GarageUpdateFrame() {
     case GarageStep::MainButtons: {
       if (mouseCursor) PlaceCursorOnButton(*mouseCursor, leftButtons, selectedLeftButton);
       CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-      if (gate.GetElapsed() < kKeyGateSeconds) break;
-      bool decided = false;
-      if (actionState[ActionIndex::Forward]) {
-        actionState[ActionIndex::Forward] = 0;
-        SelectPrevious(leftButtons, selectedLeftButton);
-      }
-      if (actionState[ActionIndex::Back]) {
-        actionState[ActionIndex::Back] = 0;
-        SelectNext(leftButtons, selectedLeftButton);
-      }
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
-        decided = true;
+      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, false);
+      if (!keys) break;
+      if (keys->previous) SelectPrevious(leftButtons, selectedLeftButton);
+      if (keys->next) SelectNext(leftButtons, selectedLeftButton);
+      if (keys->decide) {
         // Without an allied unit there is nothing to change; leaving still works.
         const bool haveTanks = !tankViews.empty();
         if (const ButtonRecord* button = Selected(leftButtons, selectedLeftButton)) {
@@ -197,7 +214,7 @@ int CGameApp::GarageUpdateFrame() {
           else if (button->caption == "外に出る") sceneStep = GarageStep::FadeOut;
         }
       }
-      if (!decided) gate.Reset();
+      if (!keys->Ends()) gate.Reset();
       break;
     }
 
@@ -320,30 +337,22 @@ void CGameApp::GarageUpdateEquipChange() {
 
     case GarageStep::EquipChooseTank: {
       if (mouseCursor) PlaceCursorOnView(*mouseCursor, tankViews, selectedTankView, view, *sceneCamera);
-      if (gate.GetElapsed() < kKeyGateSeconds) break;
-      bool ended = false;
-      if (actionState[ActionIndex::Forward]) {
-        actionState[ActionIndex::Forward] = 0;
+      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
+      if (!keys) break;
+      if (keys->previous) {
         SelectPrevious(tankViews, selectedTankView);
         GarageShowTankEquipment();
       }
-      if (actionState[ActionIndex::Back]) {
-        actionState[ActionIndex::Back] = 0;
+      if (keys->next) {
         SelectNext(tankViews, selectedTankView);
         GarageShowTankEquipment();
       }
-      if (actionState[ActionIndex::Cancel]) {
-        actionState[ActionIndex::Cancel] = 0;
-        ended = true;
+      if (keys->cancel) {
         GarageShowMainPage();
         sceneStep = GarageStep::FadeIn;
       }
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
-        ended = true;
-        sceneStep = GarageStep::EquipKindPrompt;
-      }
-      if (!ended) gate.Reset();
+      if (keys->decide) sceneStep = GarageStep::EquipKindPrompt;
+      if (!keys->Ends()) gate.Reset();
       break;
     }
 
@@ -356,35 +365,21 @@ void CGameApp::GarageUpdateEquipChange() {
 
     case GarageStep::EquipChooseKind: {
       if (mouseCursor) PlaceCursorOnButton(*mouseCursor, rightButtons, selectedRightButton);
-      if (gate.GetElapsed() < kKeyGateSeconds) break;
-      bool ended = false;
-      if (actionState[ActionIndex::Forward]) {
-        actionState[ActionIndex::Forward] = 0;
-        SelectPrevious(rightButtons, selectedRightButton);
+      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
+      if (!keys) break;
+      if (keys->previous) SelectPrevious(rightButtons, selectedRightButton);
+      if (keys->next) SelectNext(rightButtons, selectedRightButton);
+      if (keys->cancel) sceneStep = GarageStep::EquipTankPage;
+      PartKind kind;
+      const ButtonRecord* button = Selected(rightButtons, selectedRightButton);
+      if (keys->decide && button && KindOfCaption(button->caption, &kind)) {
+        partViews.clear();
+        CopyPartEntries(partViews, liveRecord.partsByPrice[KindIndex(kind)], 1);
+        LayOutPartGrid(partViews, kThreeColumnGrid, *partModel);
+        SelectFirst(partViews, selectedPartView);
+        sceneStep = GarageStep::EquipPartPage;
       }
-      if (actionState[ActionIndex::Back]) {
-        actionState[ActionIndex::Back] = 0;
-        SelectNext(rightButtons, selectedRightButton);
-      }
-      if (actionState[ActionIndex::Cancel]) {
-        actionState[ActionIndex::Cancel] = 0;
-        ended = true;
-        sceneStep = GarageStep::EquipTankPage;
-      }
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
-        ended = true;
-        PartKind kind;
-        const ButtonRecord* button = Selected(rightButtons, selectedRightButton);
-        if (button && KindOfCaption(button->caption, &kind)) {
-          partViews.clear();
-          CopyPartEntries(partViews, liveRecord.partsByPrice[KindIndex(kind)], 1);
-          LayOutPartGrid(partViews, kThreeColumnGrid, *partModel);
-          SelectFirst(partViews, selectedPartView);
-          sceneStep = GarageStep::EquipPartPage;
-        }
-      }
-      if (!ended) gate.Reset();
+      if (!keys->Ends()) gate.Reset();
       break;
     }
 
@@ -396,30 +391,21 @@ void CGameApp::GarageUpdateEquipChange() {
 
     case GarageStep::EquipChoosePart: {
       if (mouseCursor) PlaceCursorOnView(*mouseCursor, partViews, selectedPartView, view, *sceneCamera);
-      if (gate.GetElapsed() < kKeyGateSeconds) break;
-      bool ended = false;
-      if (actionState[ActionIndex::TurnRight]) {
-        actionState[ActionIndex::TurnRight] = 0;
-        SelectNext(partViews, selectedPartView);
-        GarageShowPartStats();
-      }
-      if (actionState[ActionIndex::TurnLeft]) {
-        actionState[ActionIndex::TurnLeft] = 0;
+      // ← and → move in the grid.
+      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::TurnLeft, ActionIndex::TurnRight, true);
+      if (!keys) break;
+      if (keys->previous) {
         SelectPrevious(partViews, selectedPartView);
         GarageShowPartStats();
       }
-      if (actionState[ActionIndex::Cancel]) {
-        actionState[ActionIndex::Cancel] = 0;
-        ended = true;
-        sceneStep = GarageStep::EquipKindPrompt;
+      if (keys->next) {
+        SelectNext(partViews, selectedPartView);
+        GarageShowPartStats();
       }
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
-        GarageDecideEquipment();
-        // A change ends the pass; a part that stays where it is lets the gate start again.
-        ended = ended || sceneStep == GarageStep::EquipWait;
-      }
-      if (!ended) gate.Reset();
+      if (keys->cancel) sceneStep = GarageStep::EquipKindPrompt;
+      if (keys->decide) GarageDecideEquipment();
+      // A change ends the pass; a part that stays where it is lets the gate start again.
+      if (!keys->cancel && sceneStep != GarageStep::EquipWait) gate.Reset();
       break;
     }
 
@@ -523,30 +509,22 @@ void CGameApp::GarageUpdateSortieChange() {
 
     case GarageStep::SortieChooseTank: {
       if (mouseCursor) PlaceCursorOnView(*mouseCursor, tankViews, selectedTankView, *GetViewport(), *sceneCamera);
-      if (gate.GetElapsed() < kKeyGateSeconds) break;
-      bool ended = false;
-      if (actionState[ActionIndex::Forward]) {
-        actionState[ActionIndex::Forward] = 0;
+      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
+      if (!keys) break;
+      if (keys->previous) {
         SelectPrevious(tankViews, selectedTankView);
         GarageAskSortie();
       }
-      if (actionState[ActionIndex::Back]) {
-        actionState[ActionIndex::Back] = 0;
+      if (keys->next) {
         SelectNext(tankViews, selectedTankView);
         GarageAskSortie();
       }
-      if (actionState[ActionIndex::Cancel]) {
-        actionState[ActionIndex::Cancel] = 0;
-        ended = true;
+      if (keys->cancel) {
         GarageShowMainPage();
         sceneStep = GarageStep::FadeIn;
       }
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
-        ended = true;
-        GarageDecideSortie();
-      }
-      if (!ended) gate.Reset();
+      if (keys->decide) GarageDecideSortie();
+      if (!keys->Ends()) gate.Reset();
       break;
     }
 
