@@ -8,16 +8,48 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 #include "app/GameApp.h"
 #include "data/LineCipher.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
 
 inline double BenchNowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1.0e6;
+}
+
+// The hand-driven clock of a benchmark run: it starts a second after the real clock or after
+// where the last such clock stopped, whichever is later, so the game's timers never see time
+// go back between runs of a benchmark (a frame timer ahead of the clock would hold back every
+// update).
+class BenchClock : public plat::ManualClock {
+ public:
+  BenchClock() : plat::ManualClock(std::max(plat::ClockMs(), LastMs()) + 1000) {}
+  ~BenchClock() { LastMs() = Now(); }
+
+ private:
+  static uint64_t& LastMs() {
+    static uint64_t last = 0;
+    return last;
+  }
+};
+
+// Milliseconds per bare clear + present on the game's device: the scenes' frames are given
+// against it.
+inline double BareFrameMs(plat::GfxDevice* d) {
+  const int frames = 200;
+  const double start = BenchNowMs();
+  for (int i = 0; i < frames; ++i) {
+    d->Clear(0xFF000000u, 1.0f);
+    d->BeginScene();
+    d->EndScene();
+    d->Present();
+  }
+  return (BenchNowMs() - start) / frames;
 }
 
 class BenchApp : public CGameApp {
