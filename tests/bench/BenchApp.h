@@ -1,14 +1,16 @@
 // The one game object of the benchmark program (the game keeps global services, so a process
 // holds one at a time), started hidden on the build's GameData at its first use with the
 // cipher's trace off; CloseBenchApp shuts it down (the next use starts it again). TraceScope
-// turns the cipher's trace on for a scope, into /dev/null.
+// turns the cipher's trace on for a scope, into /dev/null. BenchClock is the hand-driven clock
+// of a run; TimeFramesAgainstBare times a scene's frames against a bare clear + present.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <memory>
 
 #include "app/GameApp.h"
@@ -50,6 +52,22 @@ inline double BareFrameMs(plat::GfxDevice* d) {
     d->Present();
   }
   return (BenchNowMs() - start) / frames;
+}
+
+// The benchmark's iterations, one game frame each (17 ms apart on the hand-driven clock),
+// against a bare clear + present timed just before: ms_per_frame, bare_ms_per_frame and
+// ratio_to_clear_present.
+inline void TimeFramesAgainstBare(benchmark::State& state, CGameApp* app, plat::ManualClock& clock) {
+  const double bare = BareFrameMs(app->device);
+  const double start = BenchNowMs();
+  for (auto _ : state) {
+    clock.Advance(17);
+    app->RenderFrame();
+  }
+  const double ms = (BenchNowMs() - start) / state.iterations();
+  state.counters["ms_per_frame"] = ms;
+  state.counters["bare_ms_per_frame"] = bare;
+  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
 }
 
 class BenchApp : public CGameApp {

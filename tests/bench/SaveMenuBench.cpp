@@ -50,16 +50,7 @@ void BM_SaveMenuChoiceFrame(benchmark::State& state) {
   }
   state.counters["allocations_per_300_frames"] = double(g_allocations.load() - before);
 
-  const double bare = BareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
-  const double ms = (BenchNowMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
 BENCHMARK(BM_SaveMenuChoiceFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
