@@ -188,6 +188,21 @@ wait_for() {
   return 1
 }
 
+# tap_until KEY NAME TRIES SECONDS COMMAND...
+#   A tap may fall between two passes of a scene's key gate and go unseen, more so on a slow
+#   (sanitizer) build: taps KEY, then waits up to SECONDS for COMMAND (as wait_for, the
+#   screenshot NAME), up to TRIES taps. Only for a key whose extra taps are harmless once
+#   COMMAND holds, or checked on the screen before each tap.
+tap_until() {
+  local key=$1 name=$2 tries=$3 seconds=$4
+  shift 4
+  for _ in $(seq 1 "$tries"); do
+    tap "$key"
+    wait_for "$name" "$seconds" "$@" && return 0
+  done
+  return 1
+}
+
 # no_error WHAT
 #   Fails when an "Error" window is open or the game has ended (WHAT says where).
 no_error() {
