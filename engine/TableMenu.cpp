@@ -1,5 +1,6 @@
 #include "engine/TableMenu.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Result.h"
@@ -205,12 +206,14 @@ std::string CTableMenu::GetSelectedRowName() const {
 int CTableMenu::Render() {
   if (!currentTable) return E_FAIL;
   // The open path from the root down to the current table.
-  std::vector<const TableDef*> path;
+  std::vector<const TableDef*>& path = renderPath_;
+  path.clear();
   for (const TableDef* t = currentTable; t && static_cast<int>(path.size()) <= static_cast<int>(tables.size());) {
-    path.insert(path.begin(), t);
+    path.push_back(t);
     auto it = tables.find(t->parent);
     t = it == tables.end() ? nullptr : it->second;
   }
+  std::reverse(path.begin(), path.end());
   float x = position.x, y = position.y, z = position.z;
   plat::Rect cursorRect;
   for (const TableDef* t : path) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
@@ -81,6 +82,8 @@ class CTableMenu {
 
  private:
   void SelectIndex(int index);
+  // The open path of the last Render, root first; kept so that drawing allocates nothing.
+  std::vector<const TableDef*> renderPath_;
   void CursorFull() {
     if (cursor) cursor->SetAlpha(255);
   }

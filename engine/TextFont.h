@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/Font.h"
 #include "platform/Rect.h"
@@ -31,7 +32,8 @@ class CTextFont {
   int InvalidateDeviceObjects();
   int DeleteDeviceObjects();
 
-  void SetText(std::string newText) { text = std::move(newText); }
+  // Copied into the text object's own string, whose storage is kept from text to text.
+  void SetText(std::string_view newText) { text.assign(newText); }
   void SetPosition(float newX, float newY) { x = newX, y = newY; }
   // Each value clamped to 0-255; returns the packed ARGB colour.
   uint32_t SetColor(int r, int g, int b, int a);
