@@ -20,6 +20,20 @@ inline double BenchNowMs() {
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1.0e6;
 }
 
+// Milliseconds per bare clear + present on the game's device, over 200 frames: what a
+// scene's frame is set against.
+inline double BenchBareFrameMs(plat::GfxDevice* d) {
+  const int frames = 200;
+  const double start = BenchNowMs();
+  for (int i = 0; i < frames; ++i) {
+    d->Clear(0xFF000000u, 1.0f);
+    d->BeginScene();
+    d->EndScene();
+    d->Present();
+  }
+  return (BenchNowMs() - start) / frames;
+}
+
 class BenchApp : public CGameApp {
  public:
   BenchApp() { createHidden = true; }

@@ -9,19 +9,6 @@
 
 namespace {
 
-// Milliseconds per bare clear + present on the game's device.
-double BareFrameMs(plat::GfxDevice* d) {
-  const int frames = 200;
-  const double start = BenchNowMs();
-  for (int i = 0; i < frames; ++i) {
-    d->Clear(0xFF000000u, 1.0f);
-    d->BeginScene();
-    d->EndScene();
-    d->Present();
-  }
-  return (BenchNowMs() - start) / frames;
-}
-
 // Runs frames of 17 ms on the hand-driven clock until the step is reached (bounded).
 void RunUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
   for (int i = 0; i < 400 && app->sceneStep < step; ++i) {
@@ -48,7 +35,7 @@ void SceneFrames(benchmark::State& state, int scene) {
       app->RenderFrame();
     }
   }
-  const double bare = BareFrameMs(app->device);
+  const double bare = BenchBareFrameMs(app->device);
   const double start = BenchNowMs();
   for (auto _ : state) {
     clock.Advance(17);
