@@ -82,8 +82,8 @@ class CTableMenu {
 
  private:
   void SelectIndex(int index);
-  // The open path of the last Render, root first; kept so that drawing allocates nothing.
-  std::vector<const TableDef*> renderPath_;
+  // Render's open path, kept so that drawing allocates nothing once it has been drawn.
+  std::vector<const TableDef*> openPath_;
   void CursorFull() {
     if (cursor) cursor->SetAlpha(255);
   }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "platform/Font.h"
 #include "platform/Rect.h"
@@ -32,8 +31,9 @@ class CTextFont {
   int InvalidateDeviceObjects();
   int DeleteDeviceObjects();
 
-  // Copied into the text object's own string, whose storage is kept from text to text.
-  void SetText(std::string_view newText) { text.assign(newText); }
+  // The text's storage is reused: setting a text no longer than the last allocates nothing.
+  void SetText(const std::string& newText) { text = newText; }
+  void SetText(std::string&& newText) { text = std::move(newText); }
   void SetPosition(float newX, float newY) { x = newX, y = newY; }
   // Each value clamped to 0-255; returns the packed ARGB colour.
   uint32_t SetColor(int r, int g, int b, int a);

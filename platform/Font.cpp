@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <unordered_map>
 
 #include "platform/Encoding.h"
@@ -114,8 +113,6 @@ constexpr uint32_t kAtlasWidth = 1024;
 constexpr uint32_t kAtlasMinHeight = 64;
 constexpr uint32_t kAtlasMaxHeight = 1024;
 constexpr int kPad = 1;
-// Texts whose code points a font keeps (Impl::decoded).
-constexpr size_t kDecodedTexts = 256;
 
 // The shear of a synthesised oblique, as FreeType's own oblique uses (about 12 degrees).
 constexpr FT_Fixed kObliqueShear = 0x0366A;
@@ -192,11 +189,8 @@ struct Font::Impl {
   uint64_t lastVersion = ~0ull;
   int lastHeight = 0;
   std::vector<GlyphQuad> quads;
+  std::string utf8;  // the text in UTF-8, on its way to code points
   std::vector<uint32_t> codepoints;
-  // The code points of the texts laid out lately: one font object that draws several texts
-  // in turn every frame (the labels of a menu) converts each of them once. Emptied when it
-  // holds kDecodedTexts texts (a text typed out letter by letter is a new text each time).
-  std::map<std::string, std::vector<uint32_t>, std::less<>> decoded;
 
   // Drawing.
   std::unique_ptr<Texture> texture;
@@ -418,14 +412,9 @@ struct Font::Impl {
         rect.top == lastRect.top && rect.right == lastRect.right && rect.bottom == lastRect.bottom)
       return lastHeight;
     if (text != lastText) {
-      auto known = decoded.find(text);
-      if (known == decoded.end()) {
-        if (decoded.size() >= kDecodedTexts) decoded.clear();
-        std::vector<uint32_t> points;
-        DecodeUtf8(Cp932ToUtf8(text), &points);
-        known = decoded.emplace(std::string(text), std::move(points)).first;
-      }
-      codepoints.assign(known->second.begin(), known->second.end());
+      codepoints.clear();
+      Cp932ToUtf8(text, &utf8);
+      DecodeUtf8(utf8, &codepoints);
       lastText.assign(text);
     }
     int height = 0;

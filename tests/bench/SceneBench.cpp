@@ -21,7 +21,7 @@ void SceneFrames(benchmark::State& state, int scene) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
-  plat::ManualClock clock(plat::ClockMs() + 1000);
+  BenchClock clock;
   app->ChangeScene(scene);
   if (scene == SceneId::Title) {
     RunUntilStep(app, &clock, 1);
@@ -35,16 +35,7 @@ void SceneFrames(benchmark::State& state, int scene) {
       app->RenderFrame();
     }
   }
-  const double bare = BenchBareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
-  const double ms = (BenchNowMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
 

@@ -28,7 +28,10 @@ for i in $(seq 1 10); do
   tap space
 done
 [ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
-tap space
+# Once the title has seen the tap it fades out (about 1.5 s) and the slot table goes with it;
+# until then tap again.
+slots_gone() { ! slots_shown "$1"; }
+tap_until space 4-leaving 5 4 slots_gone 4-leaving || fail "slot 1 was not loaded"
 # The slot's two places (the desert and the valley) show beside the city.
 town_shown() { label_shown "$1" 370 400 170 && label_shown "$1" 80 120 && label_shown "$1" 480 100; }
 wait_for 4-town 20 town_shown 4-town || fail "slot 1 did not load into the town map with its two places"

@@ -1,4 +1,4 @@
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 
 #include <cstdlib>
 #include <new>
