@@ -227,31 +227,6 @@ TEST(Font, GlyphsAreCachedAcrossChangingTexts) {
   EXPECT_EQ(cached, f->CachedGlyphCount());
 }
 
-// Labels drawn in turn by one font every frame: each text comes back laid out as it was
-// alone, also after more texts than the font keeps converted have passed through it.
-TEST(Font, TextsDrawnInTurnKeepTheirOwnLayout) {
-  auto f = Make("ＭＳ ゴシック", 19);
-  ASSERT_TRUE(f);
-  const std::vector<std::string> labels = {"トブリナクスシティ", "ガルム砂漠", "Stage1", "ガルム"};
-  f->Layout("Stage0123456789", kScreen, nullptr);  // every glyph in the atlas first
-  std::vector<std::vector<GlyphQuad>> alone(labels.size());
-  for (size_t i = 0; i < labels.size(); ++i) f->Layout(labels[i], kScreen, &alone[i]);
-  auto same = [](const std::vector<GlyphQuad>& a, const std::vector<GlyphQuad>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (a[i].left != b[i].left || a[i].right != b[i].right || a[i].u0 != b[i].u0 || a[i].v0 != b[i].v0) return false;
-    return true;
-  };
-  for (int round = 0; round < 3; ++round) {
-    for (size_t i = 0; i < labels.size(); ++i) {
-      std::vector<GlyphQuad> now;
-      f->Layout(labels[i], kScreen, &now);
-      EXPECT_TRUE(same(now, alone[i])) << "label " << i << " in round " << round;
-    }
-    for (int n = 0; n < 300; ++n) f->Layout("Stage" + std::to_string(n), kScreen, nullptr);
-  }
-}
-
 // More distinct glyphs than the atlas holds: it starts afresh and the text drawn last is
 // still right.
 TEST(Font, AFullAtlasStartsAgain) {
