@@ -39,15 +39,9 @@ void BM_TownMapFrame(benchmark::State& state) {
   BenchClock clock;
   if (!OpenTownMapTable(app, clock)) return state.SkipWithError("the town map's table did not open");
   // A warm-up through a whole blink of the cursors, then 300 frames counted.
-  for (int i = 0; i < 120; ++i) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
+  RunFrames(app, clock, 120);
   const long before = g_allocations.load();
-  for (int i = 0; i < 300; ++i) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
+  RunFrames(app, clock, 300);
   state.counters["allocations_in_300_frames"] = double(g_allocations.load() - before);
 
   TimeFramesAgainstBare(state, app, clock);
