@@ -31,16 +31,9 @@ void UseInitialGameWithFullGrid(CGameApp* app) {
     }
 }
 
-void Frames(CGameApp* app, plat::ManualClock* clock, int count) {
-  for (int i = 0; i < count; ++i) {
-    clock->Advance(17);
-    app->RenderFrame();
-  }
-}
-
 // Frames until the garage stands at the step (at most 400).
 void FramesUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
-  for (int i = 0; i < 400 && app->sceneStep != step; ++i) Frames(app, clock, 1);
+  for (int i = 0; i < 400 && app->sceneStep != step; ++i) RunFrames(app, *clock, 1);
 }
 
 // Decide, then frames until the step.
@@ -58,16 +51,16 @@ void GarageFrames(benchmark::State& state, int step) {
   UseInitialGameWithFullGrid(app);
   app->ChangeScene(SceneId::Garage);
   FramesUntilStep(app, &clock, GarageStep::MainButtons);
-  Frames(app, &clock, 120);  // the page typed out
+  RunFrames(app, clock, 120);  // the page typed out
   if (step == GarageStep::MainButtons) {
     const long before = g_allocations.load();
-    Frames(app, &clock, 300);
+    RunFrames(app, clock, 300);
     state.counters["allocations_in_300_frames"] = double(g_allocations.load() - before);
   } else {
     DecideUntil(app, &clock, GarageStep::EquipChooseTank);  // "装備変更"
     DecideUntil(app, &clock, GarageStep::EquipChooseKind);  // the first tank
     DecideUntil(app, &clock, GarageStep::EquipChoosePart);  // "武器"
-    Frames(app, &clock, 120);
+    RunFrames(app, clock, 120);
     state.counters["grid_parts"] = double(app->partViews.size());
   }
   if (app->sceneStep != step) return state.SkipWithError("the garage did not reach the step");
