@@ -1,8 +1,9 @@
 // The garage through the game's own frame loop on the build's GameData, with the initial
 // game live: the frame of the main buttons (step 2) and of the part choice (step 105: the
 // chosen tank, its kind button and a grid of nine weapons) against a bare clear + present
-// timed in the same run; the allocations of 300 frames of the main buttons once the page is
-// typed out; and the scene change from the town map into the garage.
+// timed in the same run, and the allocations of 300 frames of the main buttons once the page
+// is typed out. The scene change from the town map into the garage is one of SceneBench's
+// BM_ChangeScene figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -73,22 +74,5 @@ BENCHMARK(BM_GarageMainButtonsFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond
 
 void BM_GaragePartChoiceFrame(benchmark::State& state) { GarageFrames(state, GarageStep::EquipChoosePart); }
 BENCHMARK(BM_GaragePartChoiceFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
-
-// From the town map into the garage: the town map torn down, the garage set up (two tank
-// views and the sortie view load their models into the emptied mesh cache) and started.
-void BM_ChangeSceneIntoGarage(benchmark::State& state) {
-  BenchShared& s = GetBenchApp();
-  if (!s.ok) return state.SkipWithError("no display or start-up failed");
-  CGameApp* app = s.app.get();
-  app->liveRecord = app->slotRecords[0];
-  for (auto _ : state) {
-    state.PauseTiming();
-    app->ChangeScene(SceneId::TownMap);
-    state.ResumeTiming();
-    app->ChangeScene(SceneId::Garage);
-  }
-  app->ChangeScene(SceneId::Title);
-}
-BENCHMARK(BM_ChangeSceneIntoGarage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

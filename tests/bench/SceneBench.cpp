@@ -1,7 +1,8 @@
 // Frame cost of the title (menu shown) and of the prologue (model turning, page in the
 // message box) through the game's own frame loop, against a bare clear + present timed in the
 // same benchmark; the time from Create to the end of the first title frame, with the
-// cipher's trace off and on; and the scene change between the title and the prologue.
+// cipher's trace off and on; and the scene change between the title and the prologue, and
+// from the town map into the garage (the initial game live).
 #include <benchmark/benchmark.h>
 
 #include "BenchApp.h"
@@ -71,6 +72,8 @@ void BM_ChangeScene(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
   const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+  // The initial game live, for the scenes that show its units.
+  app->liveRecord = app->slotRecords[0];
   for (auto _ : state) {
     state.PauseTiming();
     app->ChangeScene(from);
@@ -80,6 +83,6 @@ void BM_ChangeScene(benchmark::State& state) {
   app->ChangeScene(SceneId::Title);
 }
 BENCHMARK(BM_ChangeScene)->Args({SceneId::Title, SceneId::Prologue})->Args({SceneId::Prologue, SceneId::Title})
-    ->ArgNames({"from", "to"})->Unit(benchmark::kMillisecond);
+    ->Args({SceneId::TownMap, SceneId::Garage})->ArgNames({"from", "to"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

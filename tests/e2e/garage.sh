@@ -11,22 +11,7 @@ make_workdir
 store_fixture SaveSlot.Dat GameData/Save/SaveData1.Dat
 start_game
 
-# ---- The title: "ロード", slot 1 (as load_slot.sh) ----
-prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
-menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
-slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
-slots_gone() { ! slots_shown "$1"; }
-wait_for 01-title 20 prompt_shown 01-title || fail "no prompt under the title"
-press space
-wait_for 02-menu 5 menu_shown 02-menu || fail "no menu"
-opened=0
-for i in $(seq 1 10); do
-  shot "03-slots$i"
-  slots_shown "03-slots$i" && { opened=1; break; }
-  tap space
-done
-[ $opened = 1 ] || fail "the slot table did not open"
-tap_until space 04-leaving 5 4 slots_gone 04-leaving || fail "slot 1 was not loaded"
+load_first_slot
 town_shown() { label_shown "$1" 370 400 170 && label_shown "$1" 80 120; }
 wait_for 05-town 20 town_shown 05-town || fail "slot 1 did not load into the town map"
 

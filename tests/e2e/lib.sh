@@ -213,6 +213,33 @@ tap_until() {
   return 1
 }
 
+# load_first_slot
+#   From the title of a game just started with a save slot 1 stored: space shows the menu on
+#   "ロード", space opens the slot table and space loads slot 1; returns once the title fades
+#   out (the screenshots title-*). The title acts on a held decide at every pass of its key
+#   gate, so the press that shows the menu may open the slot table as well; taps (shorter
+#   than the gate) go on from there, and once the title has seen the last one it fades out
+#   and the slot table goes with it.
+load_first_slot() {
+  _prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
+  _menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
+  # The slot table opens beside the first menu, at about (200, 415)-(595, 500), with the
+  # stored slot's save time as its first row.
+  _slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
+  _slots_gone() { ! _slots_shown "$1"; }
+  wait_for title-1 20 _prompt_shown title-1 || fail "no prompt under the title"
+  press space
+  wait_for title-2-menu 5 _menu_shown title-2-menu || fail "no menu"
+  local opened=0 i
+  for i in $(seq 1 10); do
+    shot "title-3-slots$i"
+    _slots_shown "title-3-slots$i" && { opened=1; break; }
+    tap space
+  done
+  [ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
+  tap_until space title-4-leaving 5 4 _slots_gone title-4-leaving || fail "slot 1 was not loaded"
+}
+
 # no_error WHAT
 #   Fails when an "Error" window is open or the game has ended (WHAT says where).
 no_error() {
