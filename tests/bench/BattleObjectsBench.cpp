@@ -2,7 +2,7 @@
 // microseconds): 100 shots moved, culled and tested against the Arena3 stage and nine tank
 // boxes per update; the two diagonal stage probes of 100 shots through the ray index and by
 // a plain scan of every face; and the allocations per update of ten tanks in steady play
-// (counted by operator new below).
+// (counted by the program's operator new, AllocationCounter.cpp).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,6 +11,7 @@
 #include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "BenchApp.h"
 #include "battle/MissileLauncher.h"
 #include "battle/Tank.h"
@@ -18,26 +19,6 @@
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/XMesh.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The program's allocation functions, counting; GCC takes the free() of what operator new
-// returned for a mismatch once both are inlined into a caller.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
