@@ -1,5 +1,6 @@
-// The benchmark program's allocation functions count every operator new (AllocationCounter.cpp):
-// a benchmark reads the count before and after the code it watches.
+// The benchmark program's allocation count: every operator new of the process adds one
+// (AllocationCounter.cpp replaces the allocation functions). Read it before and after the
+// work measured.
 #pragma once
 #include <atomic>
 

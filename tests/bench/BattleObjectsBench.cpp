@@ -2,7 +2,7 @@
 // microseconds): 100 shots moved, culled and tested against the Arena3 stage and nine tank
 // boxes per update; the two diagonal stage probes of 100 shots through the ray index and by
 // a plain scan of every face; and the allocations per update of ten tanks in steady play
-// (counted by the program's operator new, AllocationCounter.cpp).
+// (counted by AllocationCounter.cpp).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,6 +19,7 @@
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/XMesh.h"
+
 
 namespace {
 

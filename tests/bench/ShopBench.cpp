@@ -1,13 +1,12 @@
 // The two shops on the generated GameData: a frame in the part grid with a full grid (twelve
 // weapons: four rows of three in the customize shop, three rows of four in the parts shop,
-// all turning) against a bare clear + present after each of its frames, with the
+// all turning) against a bare clear + present timed in the same benchmark, with the
 // allocations of 300 of those frames; the scene change from the town map into each shop; and
 // the kind decision that builds the grid (each part model loaded for its box), first in the
 // scene (models read from their files) and again (from the mesh cache).
 #include <benchmark/benchmark.h>
 
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "AllocationCounter.h"
@@ -18,15 +17,6 @@ namespace {
 
 constexpr int kFullGrid = 12;
 const int kWeapon = KindIndex(PartKind::Weapon);
-
-// One bare clear + present on the game's device.
-void BareFrame(plat::GfxDevice* d) {
-  d->Clear(0xFF000000u, 1.0f);
-  d->BeginScene();
-  d->EndScene();
-  d->Present();
-}
-
 // Twelve weapons where the shop takes its grid from: owned copies of the master's weapons
 // for the customize shop, extra master records for sale for the parts shop. The game's
 // records come back at the end.
@@ -63,24 +53,6 @@ class FullWeaponGrid {
   PartsByName savedMaster_;
 };
 
-// The hand-driven clock for one benchmark; the frame loop's own timer starts anew on it, and
-// again on the real clock afterwards, whatever the clocks of earlier benchmarks showed.
-class BenchClock {
- public:
-  explicit BenchClock(CGameApp* app) : app_(app) { app_->frameTimer->Reset(); }
-  ~BenchClock() {
-    clock_.reset();
-    app_->frameTimer->Reset();
-  }
-  BenchClock(const BenchClock&) = delete;
-  BenchClock& operator=(const BenchClock&) = delete;
-  void Advance(uint64_t ms) { clock_->Advance(ms); }
-
- private:
-  CGameApp* app_;
-  std::optional<plat::ManualClock> clock_{std::in_place, plat::ClockMs() + 1000};
-};
-
 void Frames(CGameApp* app, BenchClock& clock, int count) {
   for (int i = 0; i < count; ++i) {
     clock.Advance(17);
@@ -104,7 +76,7 @@ void GridFrames(benchmark::State& state, int scene) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
-  BenchClock clock(app);
+  BenchClock clock;
   {
     FullWeaponGrid grid(app);
     if (!ReachKinds(app, clock, scene)) return state.SkipWithError("the kind column was not reached");
@@ -117,20 +89,7 @@ void GridFrames(benchmark::State& state, int scene) {
     Frames(app, clock, 300);
     state.counters["allocations_in_300_frames"] = double(g_allocations.load() - before);
 
-    // Each shop frame is followed by a bare one, so that both see the same load of the machine.
-    double sceneMs = 0, bareMs = 0;
-    for (auto _ : state) {
-      const double start = BenchNowMs();
-      Frames(app, clock, 1);
-      const double between = BenchNowMs();
-      BareFrame(app->device);
-      sceneMs += between - start;
-      bareMs += BenchNowMs() - between;
-    }
-    const double n = double(state.iterations());
-    state.counters["ms_per_frame"] = sceneMs / n;
-    state.counters["bare_ms_per_frame"] = bareMs / n;
-    if (bareMs > 0) state.counters["ratio_to_clear_present"] = sceneMs / bareMs;
+    TimeFramesAgainstBare(state, app, clock);
   }
   app->ChangeScene(SceneId::Title);
 }
@@ -165,7 +124,7 @@ void BM_ShopKindDecision(benchmark::State& state) {
   CGameApp* app = s.app.get();
   const int scene = static_cast<int>(state.range(0));
   const bool cached = state.range(1) != 0;
-  BenchClock clock(app);
+  BenchClock clock;
   {
     FullWeaponGrid grid(app);
     for (auto _ : state) {
