@@ -1,9 +1,9 @@
 // The two shops on the generated GameData: a frame in the part grid with a full grid (twelve
 // weapons: four rows of three in the customize shop, three rows of four in the parts shop,
 // all turning) against a bare clear + present timed in the same benchmark, with the
-// allocations of 300 of those frames; the scene change from the town map into each shop; and
-// the kind decision that builds the grid (each part model loaded for its box), first in the
-// scene (models read from their files) and again (from the mesh cache).
+// allocations of 300 of those frames; and the kind decision that builds the grid (each part
+// model loaded for its box), first in the scene (models read from their files) and again
+// (from the mesh cache). The changes into the shops are among BM_ChangeScene's.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -98,23 +98,6 @@ void BM_CustomizeShopGridFrame(benchmark::State& state) { GridFrames(state, Scen
 BENCHMARK(BM_CustomizeShopGridFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 void BM_PartsShopGridFrame(benchmark::State& state) { GridFrames(state, SceneId::PartsShop); }
 BENCHMARK(BM_PartsShopGridFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
-
-// From the town map into the shop: the town map torn down, the shop set up and started.
-void BM_ChangeSceneIntoShop(benchmark::State& state) {
-  BenchShared& s = GetBenchApp();
-  if (!s.ok) return state.SkipWithError("no display or start-up failed");
-  CGameApp* app = s.app.get();
-  const int scene = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    app->ChangeScene(SceneId::TownMap);
-    state.ResumeTiming();
-    app->ChangeScene(scene);
-  }
-  app->ChangeScene(SceneId::Title);
-}
-BENCHMARK(BM_ChangeSceneIntoShop)->Arg(SceneId::CustomizeShop)->Arg(SceneId::PartsShop)->ArgName("scene")
-    ->Iterations(50)->Unit(benchmark::kMillisecond);
 
 // The update in which decide on "武器" builds the full grid: with the models read from their
 // files (the first decision in the scene, cached = 0) or taken from the mesh cache (cached = 1).

@@ -99,7 +99,7 @@ TEST_F(ShopSkeleton, FadeInGreetingAndTheKindColumn) {
     EXPECT_EQ(top, 320);
     EXPECT_EQ(bottom, 335);
     EXPECT_EQ(right - left, 80) << "four digits of 20";
-    SaveFrame(std::string(shop.name == kCustomize.name ? "customize" : "parts") + "-kinds");
+    SaveFrame(shop.scene == SceneId::CustomizeShop ? "customize-kinds" : "parts-kinds");
   }
 }
 

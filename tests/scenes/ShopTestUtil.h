@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "SceneTestUtil.h"
+#include "data/PartsMaster.h"
 #include "engine/Model.h"
 #include "scenes/ShopScene.h"
 #include "script/MsgBox.h"
@@ -19,14 +20,13 @@ struct ShopCase {
   const char* greetingScript;  // game path
   const char* speaker;         // the clerk's speaker word
   const char* nameLine;        // and the name line it gives every page
-  const GridLayout* layout;
 };
-inline const ShopCase kCustomize{SceneId::CustomizeShop, "customize shop",
-                                 "GameData\\Text\\CustomizeShop\\CustomizeShopStart1.Dat", "カスタマイズショップ店員・普：",
-                                 "カスタマイズショップ店員：", &kThreeColumnGrid};
-inline const ShopCase kParts{SceneId::PartsShop, "parts shop", "GameData\\Text\\PartsShop\\PartsShopStart1.Dat",
-                             "ショップ妹・普：", "ショップ妹：", &kFourColumnGrid};
-inline const ShopCase kShops[] = {kCustomize, kParts};
+const ShopCase kCustomize{SceneId::CustomizeShop, "customize shop",
+                          "GameData\\Text\\CustomizeShop\\CustomizeShopStart1.Dat", "カスタマイズショップ店員・普：",
+                          "カスタマイズショップ店員："};
+const ShopCase kParts{SceneId::PartsShop, "parts shop", "GameData\\Text\\PartsShop\\PartsShopStart1.Dat",
+                      "ショップ妹・普：", "ショップ妹："};
+const ShopCase kShops[] = {kCustomize, kParts};
 
 // A part at level 1, free, with its per-level tables up to its limit; `customize` gives the
 // prices of levels 1, 2, … in turn.
@@ -64,9 +64,7 @@ inline testing::AssertionResult Near(const plat::Vec3& a, const plat::Vec3& b) {
                                      << ", " << b.z << ")";
 }
 
-inline int KindOf(const PartRecord& part) { return KindIndex(part.kind == "武器" ? PartKind::Weapon
-                                                           : part.kind == "ボディ" ? PartKind::Body
-                                                                                  : PartKind::Caterpillar); }
+inline int KindOf(const PartRecord& part) { return KindOfWord(part.kind); }
 
 class ShopTest : public SceneTest {
  protected:
