@@ -53,20 +53,13 @@ class FullWeaponGrid {
   PartsByName savedMaster_;
 };
 
-void Frames(CGameApp* app, BenchClock& clock, int count) {
-  for (int i = 0; i < count; ++i) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
-}
-
 // Into the shop and through its greeting to the kind column ("武器" selected); false when it
 // never got there.
 bool ReachKinds(CGameApp* app, BenchClock& clock, int scene) {
   app->ChangeScene(scene);
   for (int i = 0; i < 2000 && app->sceneStep != ShopStep::ChooseKind; ++i) {
     if (app->sceneStep == ShopStep::Talk) app->actionState[ActionIndex::Decide] = 1;
-    Frames(app, clock, 1);
+    RunFrames(app, clock, 1);
   }
   app->actionState[ActionIndex::Decide] = 0;
   return app->sceneStep == ShopStep::ChooseKind;
@@ -81,12 +74,12 @@ void GridFrames(benchmark::State& state, int scene) {
     FullWeaponGrid grid(app);
     if (!ReachKinds(app, clock, scene)) return state.SkipWithError("the kind column was not reached");
     app->actionState[ActionIndex::Decide] = 1;
-    Frames(app, clock, 1);
+    RunFrames(app, clock, 1);
     if (app->sceneStep != ShopStep::ChoosePart) return state.SkipWithError("no grid");
     state.counters["grid_entries"] = double(app->partViews.size());
-    Frames(app, clock, 300);  // the part's page typed out
+    RunFrames(app, clock, 300);  // the part's page typed out
     const long before = g_allocations.load();
-    Frames(app, clock, 300);
+    RunFrames(app, clock, 300);
     state.counters["allocations_in_300_frames"] = double(g_allocations.load() - before);
 
     TimeFramesAgainstBare(state, app, clock);
@@ -116,7 +109,7 @@ void BM_ShopKindDecision(benchmark::State& state) {
         if (!ReachKinds(app, clock, scene)) return state.SkipWithError("the kind column was not reached");
       } else {
         app->actionState[ActionIndex::Cancel] = 1;
-        Frames(app, clock, 10);
+        RunFrames(app, clock, 10);
       }
       app->actionState[ActionIndex::Decide] = 1;
       clock.Advance(17);
