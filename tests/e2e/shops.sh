@@ -10,22 +10,7 @@ make_workdir
 store_fixture SaveSlot.Dat GameData/Save/SaveData1.Dat
 start_game
 
-# ---- Title: load slot 1 ----
-prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
-menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
-slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
-slots_gone() { ! slots_shown "$1"; }
-wait_for 01-title 20 prompt_shown 01-title || fail "no prompt under the title"
-press space
-wait_for 02-menu 5 menu_shown 02-menu || fail "no menu"
-opened=0
-for i in $(seq 1 10); do
-  shot "03-slots$i"
-  slots_shown "03-slots$i" && { opened=1; break; }
-  tap space
-done
-[ $opened = 1 ] || fail "the slot table did not open"
-tap_until space 04-leaving 5 4 slots_gone 04-leaving || fail "slot 1 was not loaded"
+load_slot1 0
 
 # ---- Town map ----
 town_shown() { label_shown "$1" 370 400 170 && region_lit "$1" 0 300 800 80; }
@@ -146,25 +131,24 @@ leave_shop() {
   release space
 }
 
-# ---- The parts shop: buy 高速キャタピラ (the second caterpillar for sale) ----
-choose_city_row 05 3
-through_greeting 06-parts
-kind_down_to 07-parts 3
-open_caterpillars 08-parts
-move_in_grid 09-parts-fast Right 08-parts-first
-buy 10-parts
-leave_shop 11-parts 10-parts-thanks
+# A visit to the shop of city row ROW: through the greeting to the caterpillars, KEY to
+# 高速キャタピラ (the second of the caterpillars for sale, the last of those owned), "はい" on
+# its price, and out again.
+visit() {
+  local n=$1 shop=$2 row=$3 key=$4
+  choose_city_row "${n}1" "$row"
+  through_greeting "${n}2-$shop"
+  kind_down_to "${n}3-$shop" 3
+  open_caterpillars "${n}4-$shop"
+  move_in_grid "${n}5-$shop-fast" "$key" "${n}4-$shop-first"
+  buy "${n}6-$shop"
+  leave_shop "${n}7-$shop" "${n}6-$shop-thanks"
+}
+# The parts shop ("ruzoza") sells it; the customize shop ("daz") raises it to level 2.
+visit 1 parts 3 Right
+visit 2 customize 2 Left
 
-# ---- The customize shop: raise it (the last caterpillar owned) to level 2 ----
-choose_city_row 12 2
-through_greeting 13-customize
-kind_down_to 14-customize 3
-open_caterpillars 15-customize
-move_in_grid 16-customize-fast Left 15-customize-first
-buy 17-customize
-leave_shop 18-customize 17-customize-thanks
-
-wait_for 19-town 20 town_shown 19-town || fail "the customize shop did not return to the town map"
+wait_for 30-town 20 town_shown 30-town || fail "the customize shop did not return to the town map"
 no_error "town map"
 close_game
 pass "load -> town map -> ruzoza: 高速キャタピラ bought -> town map -> daz: raised to level 2 -> town map"
