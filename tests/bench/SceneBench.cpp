@@ -64,8 +64,8 @@ void BM_StartUpToFirstTitleFrame(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstTitleFrame)->Arg(0)->Arg(1)->ArgName("trace")->UseManualTime()->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
-// One scene change (the leaving scene torn down, the entered one set up and started), from
-// the title to the prologue and back.
+// One scene change (the leaving scene torn down, the entered one set up and started): from
+// the title to the prologue and back, and from the town map into each shop.
 void BM_ChangeScene(benchmark::State& state) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
@@ -80,6 +80,7 @@ void BM_ChangeScene(benchmark::State& state) {
   app->ChangeScene(SceneId::Title);
 }
 BENCHMARK(BM_ChangeScene)->Args({SceneId::Title, SceneId::Prologue})->Args({SceneId::Prologue, SceneId::Title})
+    ->Args({SceneId::TownMap, SceneId::CustomizeShop})->Args({SceneId::TownMap, SceneId::PartsShop})
     ->ArgNames({"from", "to"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

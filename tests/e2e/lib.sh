@@ -213,6 +213,36 @@ tap_until() {
   return 1
 }
 
+# load_slot1 [PREFIX]
+#   From the title just started: space shows the menu on "ロード", taps open the slot table
+#   and load its first row, save slot 1 (stored before start_game). Returns once the title
+#   fades out towards the town map; fails when a step does not show. The screenshots are
+#   PREFIX (default none) + 1-title, 2-menu, 3-slotsN, 4-leaving.
+load_slot1() {
+  local p=${1:-} opened=0 i
+  # The prompt under the title shows once the title's fade-in is over (it then blinks).
+  _prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
+  _menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
+  # The slot table opens beside the first menu, at about (200, 415)-(595, 500), with the
+  # stored slot's save time as its first row.
+  _slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
+  _slots_gone() { ! _slots_shown "$1"; }
+  wait_for "${p}1-title" 20 _prompt_shown "${p}1-title" || fail "no prompt under the title"
+  # The title acts on a held decide at every pass of its key gate, so the press that shows
+  # the menu may open the slot table as well; taps (shorter than the gate) go on from there.
+  press space
+  wait_for "${p}2-menu" 5 _menu_shown "${p}2-menu" || fail "no menu"
+  for i in $(seq 1 10); do
+    shot "${p}3-slots$i"
+    _slots_shown "${p}3-slots$i" && { opened=1; break; }
+    tap space
+  done
+  [ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
+  # Once the title has seen the tap it fades out (about 1.5 s) and the slot table goes with
+  # it; until then tap again.
+  tap_until space "${p}4-leaving" 5 4 _slots_gone "${p}4-leaving" || fail "slot 1 was not loaded"
+}
+
 # no_error WHAT
 #   Fails when an "Error" window is open or the game has ended (WHAT says where).
 no_error() {

@@ -213,13 +213,18 @@ TEST_P(TownMapChoice, FadesOutOver51TicksAndChangesWithTheMusicStopped) {
     ASSERT_EQ(app.sceneId, SceneId::TownMap) << "tick " << tick;
   }
   EXPECT_EQ(Windows().GetAlpha(), 0);
+  const int townMusic = app.midiPlayer->deviceId;
   if (CanPlayMusic()) {
-    EXPECT_NE(app.midiPlayer->deviceId, 0) << "the music plays to the end of the fade";
+    EXPECT_NE(townMusic, 0) << "the music plays to the end of the fade";
   }
   Update(31);
   EXPECT_EQ(app.sceneId, choice.scene);
-  EXPECT_EQ(app.midiPlayer->deviceId, 0);
-  EXPECT_FALSE(app.townWindows || app.stageModel || app.sceneCamera);
+  // The town map's piece is stopped (a scene that plays its own opens it anew); its objects
+  // are gone (the camera is shared: the scene entered may make its own).
+  if (townMusic != 0) {
+    EXPECT_NE(app.midiPlayer->deviceId, townMusic);
+  }
+  EXPECT_FALSE(app.townWindows || app.stageModel);
   EXPECT_TRUE(app.mapItems.empty());
   EXPECT_EQ(app.stageFileName, choice.stageFile ? choice.stageFile : "Before.stg");
 }
