@@ -238,6 +238,34 @@ class CGameApp : public CD3D8Application {
   ButtonMap rightButtons;
   ButtonSelection selectedRightButton;
 
+  // -- Shops only (scenes/ShopScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
+  // Each shop's kind decision (0 once a kind was chosen and the grid built, else 1), fade
+  // (1 while fading, 0 once set) and page about the selected part (nothing without one).
+  int CustomizeShopChooseKind();
+  int CustomizeShopFade(int target, int up, int step);
+  void CustomizeShopShowPartInfo();
+  int PartsShopChooseKind();
+  int PartsShopFade(int target, int up, int step);
+  void PartsShopDescribePart();
+  // The skeleton both shops run on, with the shop's points (ShopSetup, scenes/ShopScene.h).
+  int ShopInitDeviceObjects();
+  int ShopRestoreDeviceObjects();
+  int ShopStartScene(const struct ShopSetup& shop);
+  int ShopUpdateFrame(const struct ShopSetup& shop);
+  int ShopRenderScene();
+  int ShopInvalidateDeviceObjects();
+  int ShopDeleteDeviceObjects();
+  int ShopFade(int target, int up, int step);
+  // On decide with a kind button selected: the grid emptied, then for "外に出る" the fade-out
+  // (1), for a part kind the grid of that kind's parts of `source` (0); 1 and nothing done
+  // otherwise.
+  int ShopChooseKind(const PartsByName source[kPartKindCount], bool forSaleOnly, const GridLayout& layout);
+  // A page of the shop's own words: its speaker, the text, ".".
+  void ShopPage(const struct ShopSetup& shop, const std::string& text);
+  void ShopKindKeys();
+  void ShopChoosePart(const struct ShopSetup& shop);
+  void ShopPriceQuestion(const struct ShopSetup& shop);
+
   // -- Garage only (scenes/GarageScene.cpp) --
   // The allied tanks and the sortie pilot's tank.
   TankViewMap tankViews;

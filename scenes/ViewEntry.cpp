@@ -1,5 +1,7 @@
 #include "scenes/ViewEntry.h"
 
+#include <charconv>
+
 #include "engine/Camera.h"
 #include "engine/Model.h"
 #include "engine/TexturedObject.h"
@@ -22,8 +24,19 @@ plat::Vec3 GridPosition(const GridLayout& layout, int index) {
 
 plat::Vec3 TankViewPosition(int index) { return {-1.9f, 1 - 0.75f * static_cast<float>(index), 0}; }
 
+void SetPartModelFile(std::string& file, const PartRecord& part) {
+  char level[16];
+  const auto end = std::to_chars(level, level + sizeof level, part.level).ptr;
+  file.assign("Parts\\");
+  file += part.dataFile;
+  file.append(level, end);
+  file += ".x";
+}
+
 std::string PartModelFile(const PartRecord& part) {
-  return "Parts\\" + part.dataFile + std::to_string(part.level) + ".x";
+  std::string file;
+  SetPartModelFile(file, part);
+  return file;
 }
 
 ViewEntry& AddPartView(PartViewMap& grid, PartRecord& part) {
@@ -121,7 +134,11 @@ void DrawPartView(CModel& partModel, const ViewEntry& view) {
   if (!part) return;
   partModel.SetPosition(view.placement.position);
   partModel.SetRotation(view.placement.rotation);
-  partModel.Load(PartModelFile(*part));
+  // The name is built anew every frame (the level may have changed) into storage kept from
+  // frame to frame.
+  static std::string file;
+  SetPartModelFile(file, *part);
+  partModel.Load(file);
   partModel.Render();
 }
 

@@ -52,6 +52,8 @@ constexpr plat::Vec3 kSortieViewPosition{0.5f, 0.25f, 0};
 
 // "Parts\" + data file + current level + ".x": a part looks as its customize level.
 std::string PartModelFile(const PartRecord& part);
+// The same name written into `file`, reusing its storage.
+void SetPartModelFile(std::string& file, const PartRecord& part);
 
 // A view of the part under its serial, not yet placed.
 ViewEntry& AddPartView(PartViewMap& grid, PartRecord& part);

@@ -2,7 +2,7 @@
 // message box) through the game's own frame loop, against a bare clear + present timed in the
 // same benchmark; the time from Create to the end of the first title frame, with the
 // cipher's trace off and on; and the scene change between the title and the prologue, and
-// from the town map into the garage (the initial game live).
+// from the town map into the garage and each shop (the initial game live).
 #include <benchmark/benchmark.h>
 
 #include "BenchApp.h"
@@ -65,8 +65,8 @@ void BM_StartUpToFirstTitleFrame(benchmark::State& state) {
 BENCHMARK(BM_StartUpToFirstTitleFrame)->Arg(0)->Arg(1)->ArgName("trace")->UseManualTime()->Iterations(8)
     ->Unit(benchmark::kMillisecond);
 
-// One scene change (the leaving scene torn down, the entered one set up and started), from
-// the title to the prologue and back.
+// One scene change (the leaving scene torn down, the entered one set up and started): from
+// the title to the prologue and back, and from the town map into the garage and each shop.
 void BM_ChangeScene(benchmark::State& state) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
@@ -83,6 +83,7 @@ void BM_ChangeScene(benchmark::State& state) {
   app->ChangeScene(SceneId::Title);
 }
 BENCHMARK(BM_ChangeScene)->Args({SceneId::Title, SceneId::Prologue})->Args({SceneId::Prologue, SceneId::Title})
-    ->Args({SceneId::TownMap, SceneId::Garage})->ArgNames({"from", "to"})->Unit(benchmark::kMillisecond);
+    ->Args({SceneId::TownMap, SceneId::Garage})->Args({SceneId::TownMap, SceneId::CustomizeShop})
+    ->Args({SceneId::TownMap, SceneId::PartsShop})->ArgNames({"from", "to"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -11,7 +11,7 @@ make_workdir
 store_fixture SaveSlot.Dat GameData/Save/SaveData1.Dat
 start_game
 
-load_first_slot
+load_slot1 title-
 town_shown() { label_shown "$1" 370 400 170 && label_shown "$1" 80 120; }
 wait_for 05-town 20 town_shown 05-town || fail "slot 1 did not load into the town map"
 

@@ -213,31 +213,34 @@ tap_until() {
   return 1
 }
 
-# load_first_slot
-#   From the title of a game just started with a save slot 1 stored: space shows the menu on
-#   "ロード", space opens the slot table and space loads slot 1; returns once the title fades
-#   out (the screenshots title-*). The title acts on a held decide at every pass of its key
-#   gate, so the press that shows the menu may open the slot table as well; taps (shorter
-#   than the gate) go on from there, and once the title has seen the last one it fades out
-#   and the slot table goes with it.
-load_first_slot() {
+# load_slot1 [PREFIX]
+#   From the title just started: space shows the menu on "ロード", taps open the slot table
+#   and load its first row, save slot 1 (stored before start_game). Returns once the title
+#   fades out towards the town map; fails when a step does not show. The screenshots are
+#   PREFIX (default none) + 1-title, 2-menu, 3-slotsN, 4-leaving.
+load_slot1() {
+  local p=${1:-} opened=0 i
+  # The prompt under the title shows once the title's fade-in is over (it then blinks).
   _prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
   _menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
   # The slot table opens beside the first menu, at about (200, 415)-(595, 500), with the
   # stored slot's save time as its first row.
   _slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
   _slots_gone() { ! _slots_shown "$1"; }
-  wait_for title-1 20 _prompt_shown title-1 || fail "no prompt under the title"
+  wait_for "${p}1-title" 20 _prompt_shown "${p}1-title" || fail "no prompt under the title"
+  # The title acts on a held decide at every pass of its key gate, so the press that shows
+  # the menu may open the slot table as well; taps (shorter than the gate) go on from there.
   press space
-  wait_for title-2-menu 5 _menu_shown title-2-menu || fail "no menu"
-  local opened=0 i
+  wait_for "${p}2-menu" 5 _menu_shown "${p}2-menu" || fail "no menu"
   for i in $(seq 1 10); do
-    shot "title-3-slots$i"
-    _slots_shown "title-3-slots$i" && { opened=1; break; }
+    shot "${p}3-slots$i"
+    _slots_shown "${p}3-slots$i" && { opened=1; break; }
     tap space
   done
   [ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
-  tap_until space title-4-leaving 5 4 _slots_gone title-4-leaving || fail "slot 1 was not loaded"
+  # Once the title has seen the tap it fades out (about 1.5 s) and the slot table goes with
+  # it; until then tap again.
+  tap_until space "${p}4-leaving" 5 4 _slots_gone "${p}4-leaving" || fail "slot 1 was not loaded"
 }
 
 # no_error WHAT

@@ -9,7 +9,7 @@ make_workdir
 store_fixture SaveSlot.Dat GameData/Save/SaveData1.Dat
 start_game
 
-load_first_slot
+load_slot1
 # The slot's two places (the desert and the valley) show beside the city.
 town_shown() { label_shown "$1" 370 400 170 && label_shown "$1" 80 120 && label_shown "$1" 480 100; }
 wait_for 4-town 20 town_shown 4-town || fail "slot 1 did not load into the town map with its two places"

@@ -63,6 +63,8 @@ struct Fixture {
     words["Stage\\P2.stg"] = Stage("P", 2, "Nothing", "Nothing", "／／ Q ／／", false);
     words["Stage\\Q1.stg"] = Stage("Q", 1, "Nothing", "Nothing", "／／ ／／", false);
     words["Text\\Stage\\P1OP.Dat"] = kOpeningStory;
+    for (const char* forSale : {"W", "B", "C"})
+      words[std::string("Text\\PartsShop\\") + forSale + ".Dat"] = "ショップ妹・普： いい品ですよ。 .";
     for (const std::string& name : gamedatacheck::FilesNamedByTheGame()) {
       if (IsWordFile(name)) words[name] = "ナレーション： いらっしゃい。";
       else files[name] = name.size() > 2 && name.substr(name.size() - 2) == ".x" ? Model("") : "data";
@@ -208,6 +210,15 @@ const BrokenCase kBrokenCases[] = {
      "XFile\\Parts\\W2.x: missing, named by Data\\PartsMaster.Dat"},
     {"PartModelOfAnEnemyOnlyPart", [](Fixture& f) { f.Remove("XFile\\Parts\\E1.x"); },
      "XFile\\Parts\\E1.x: missing, named by Data\\PartsMaster.Dat"},
+    {"DescriptionOfAPartForSale", [](Fixture& f) { f.Remove("Text\\PartsShop\\W.Dat"); },
+     "Text\\PartsShop\\W.Dat: missing, named by Data\\PartsMaster.Dat"},
+    {"NegativePrice", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "カスタマイズ価格 100 価格 10", "カスタマイズ価格 100 価格 -10"); },
+     "Data\\PartsMaster.Dat: part 砲 has a negative price (価格 -10)"},
+    {"NegativeCustomizePrice",
+     [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "カスタマイズ価格 100", "カスタマイズ価格 -100"); },
+     "Data\\PartsMaster.Dat: part 砲 has a negative customize price for level 1 (カスタマイズ価格 -100)"},
+    {"MissingCustomizePrice", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "カスタマイズ価格 100 ", ""); },
+     "Data\\PartsMaster.Dat: part 砲 has no customize price for level 1"},
     {"TankModel", [](Fixture& f) { f.Remove("XFile\\Tank\\T2.x"); },
      "XFile\\Tank\\T2.x: missing, named by Data\\CombinationPartsMaster.Dat"},
     {"StageModel", [](Fixture& f) { f.Remove("XFile\\Stage\\S.x"); },

@@ -219,9 +219,11 @@ TEST_P(TownMapChoice, FadesOutOver51TicksAndChangesWithTheMusicStopped) {
   }
   Update(31);
   EXPECT_EQ(app.sceneId, choice.scene);
-  // The town map's music and objects are gone; the scene entered may play its own and make
-  // its own camera.
-  if (townMusic != 0) EXPECT_FALSE(app.midiPlayer->IsDevice(townMusic));
+  // The town map's piece is stopped (a scene that plays its own opens it anew); its objects
+  // are gone (the camera is shared: the scene entered may make its own).
+  if (townMusic != 0) {
+    EXPECT_NE(app.midiPlayer->deviceId, townMusic);
+  }
   EXPECT_FALSE(app.townWindows || app.stageModel);
   EXPECT_TRUE(app.mapItems.empty());
   EXPECT_EQ(app.stageFileName, choice.stageFile ? choice.stageFile : "Before.stg");

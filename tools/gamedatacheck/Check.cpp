@@ -148,6 +148,7 @@ class Checker {
     CheckPartModelSizes();
     CheckInitialGame();
     CheckFullWidthNames();
+    CheckShopParts();
     CheckCharaMaster();
     CheckMapItems();
     CheckPlaceNames();
@@ -356,6 +357,26 @@ class Checker {
     for (size_t i = 0; i < text.size(); i += 2)
       if (!plat::IsLeadByte(static_cast<unsigned char>(text[i])) || i + 1 >= text.size()) return false;
     return !text.empty();
+  }
+
+  // What the shops need of the master: a description script for every part for sale, no
+  // negative price (buying would pay the player) and a customize price for every level below
+  // the limit (the reader gives a missing one 0, a free level-up).
+  void CheckShopParts() {
+    for (const auto& byName : byName_)
+      for (const auto& [name, part] : byName) {
+        if (!part->notForSale) Need("Text\\PartsShop\\" + part->dataFile + ".Dat", kPartsMaster);
+        if (part->price < 0) Report(kPartsMaster, "part " + name + " has a negative price (価格 " + Number(part->price) + ")");
+        for (int level = 1; level < part->levelLimit && level < static_cast<int>(part->customizePrice.size()); ++level) {
+          const int price = part->customizePrice[static_cast<size_t>(level)];
+          if (price < 0)
+            Report(kPartsMaster, "part " + name + " has a negative customize price for level " + Number(level) +
+                                     " (カスタマイズ価格 " + Number(price) + ")");
+          else if (price == 0)
+            Report(kPartsMaster, "part " + name + " has no customize price for level " + Number(level) +
+                                     " (カスタマイズ価格): raising it would be free");
+        }
+      }
   }
 
   void CheckCharaMaster() {
