@@ -65,7 +65,7 @@ class BattleDraw : public BattleSceneTest {
 
 TEST_F(BattleDraw, FightingFrameDrawsWorldThenLocksTanksShotsCoinsThenTheDisplay) {
   Press(ActionIndex::Homing);
-  Updates(12);
+  ASSERT_TRUE(UpdateUntil([&] { return !Player().launcher->shots.empty(); }, 100));
   app.moneyItems->SpawnMoney({1, 0, 3}, 100);
   Update();
   ASSERT_EQ(Player().GetLockCount(), 1);
