@@ -2,15 +2,13 @@
 // microseconds): 100 shots moved, culled and tested against the Arena3 stage and nine tank
 // boxes per update; the two diagonal stage probes of 100 shots through the ray index and by
 // a plain scan of every face; and the allocations per update of ten tanks in steady play
-// (counted by operator new below).
+// (counted by the program's operator new, AllocationCount.h).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
 #include <vector>
 
+#include "AllocationCount.h"
 #include "BenchApp.h"
 #include "battle/MissileLauncher.h"
 #include "battle/Tank.h"
@@ -18,26 +16,6 @@
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/XMesh.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// The program's allocation functions, counting; GCC takes the free() of what operator new
-// returned for a mismatch once both are inlined into a caller.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -150,7 +128,7 @@ BENCHMARK(BM_ShotStageRaysPlainScan)->Unit(benchmark::kMicrosecond);
 // shots against the stage, the area and the other side. Allocations are counted after a
 // warm-up of 2000 updates.
 void BM_TenTanksSteadyUpdate(benchmark::State& state) {
-  const long atStart = g_allocations.load();
+  const long atStart = BenchAllocations();
   BattleBenchWorld world;
   if (!world.Ok()) return state.SkipWithError("no GameData\\XFile\\Stage\\Arena3.x");
   std::vector<std::unique_ptr<CTank>> tanks;
@@ -223,12 +201,12 @@ void BM_TenTanksSteadyUpdate(benchmark::State& state) {
     }
   };
   for (int i = 0; i < 2000; ++i) oneUpdate();
-  state.counters["allocations_in_set_up"] = double(g_allocations.load() - atStart);  // the count works
+  state.counters["allocations_in_set_up"] = double(BenchAllocations() - atStart);  // the count works
   size_t shots = 0;
   locksTaken = shotsFired = 0;
-  const long before = g_allocations.load();
+  const long before = BenchAllocations();
   for (auto _ : state) oneUpdate();
-  const long allocations = g_allocations.load() - before;
+  const long allocations = BenchAllocations() - before;
   for (auto& tank : tanks) shots += tank->launcher ? tank->launcher->shots.size() : 0;
   state.counters["allocations_per_update"] = double(allocations) / double(state.iterations());
   state.counters["shots_at_end"] = double(shots);
