@@ -266,7 +266,14 @@ class CGameApp : public CD3D8Application {
   void BattleWriteClear();
 
   // -- Save menu (scenes/SaveMenuScene.cpp) --
-  // Its table menu is sceneMenus[0]; it has no other objects.
+  // Its table menu is sceneMenus[0]; it has no other objects (a failed save is told with
+  // sceneFonts[0]).
+  // The fade of the menu (cursor and the menus' shared frame and text), on the cursor's alpha.
+  int SaveMenuFade(int target, int up, int step);
+  // The text of slot row `slot` (1-3), which is also the row part of its selection:
+  // "DataN:" and the save time's text (line feed kept) when the record is valid, else
+  // "DataN:None".
+  static std::string SaveMenuSlotRow(int slot, const GameRecord& record);
 
   // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
   // The maps are filled by the scenes and emptied by their DeleteDeviceObjects; a selection

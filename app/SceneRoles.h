@@ -86,6 +86,19 @@ enum : int {
 };
 }  // namespace SaveMenuStep
 
+// The save menu's own intervals (its fades tick at kFadeTickSeconds on SaveMenuPace).
+constexpr float kSaveMenuBlinkSeconds = 0.05f;  // the cursor blink, on SaveMenuPace
+constexpr float kSaveMenuGateSeconds = 0.07f;   // its key gate, on KeyGate
+
+// The save menu's scratch values.
+namespace SaveMenuScratch {
+enum : int {
+  DecideReleased = 0,  // 1 once a gated pass has seen decide up since the slot table opened
+                       // or a save failed: only then does a slot row save
+  SaveFailed = 1,      // 1 from a failed save until the next decide press: the message shows
+};
+}  // namespace SaveMenuScratch
+
 namespace GarageStep {
 enum : int {
   FadeIn = 0,

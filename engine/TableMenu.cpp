@@ -204,16 +204,17 @@ std::string CTableMenu::GetSelectedRowName() const {
 
 int CTableMenu::Render() {
   if (!currentTable) return E_FAIL;
-  // The open path from the root down to the current table.
-  std::vector<const TableDef*> path;
-  for (const TableDef* t = currentTable; t && static_cast<int>(path.size()) <= static_cast<int>(tables.size());) {
-    path.insert(path.begin(), t);
+  // The open path from the current table up to the root, drawn from the root down.
+  openPath_.clear();
+  for (const TableDef* t = currentTable; t && openPath_.size() <= tables.size();) {
+    openPath_.push_back(t);
     auto it = tables.find(t->parent);
     t = it == tables.end() ? nullptr : it->second;
   }
   float x = position.x, y = position.y, z = position.z;
   plat::Rect cursorRect;
-  for (const TableDef* t : path) {
+  for (auto level = openPath_.rbegin(); level != openPath_.rend(); ++level) {
+    const TableDef* t = *level;
     const auto rowsIt = rows.find(t->name);
     const int n = rowsIt == rows.end() ? 0 : static_cast<int>(rowsIt->second.size());
     if (sharedFrame) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
@@ -81,6 +82,8 @@ class CTableMenu {
 
  private:
   void SelectIndex(int index);
+  // Render's open path, kept so that drawing allocates nothing once it has been drawn.
+  std::vector<const TableDef*> openPath_;
   void CursorFull() {
     if (cursor) cursor->SetAlpha(255);
   }

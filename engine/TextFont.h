@@ -31,7 +31,9 @@ class CTextFont {
   int InvalidateDeviceObjects();
   int DeleteDeviceObjects();
 
-  void SetText(std::string newText) { text = std::move(newText); }
+  // The text's storage is reused: setting a text no longer than the last allocates nothing.
+  void SetText(const std::string& newText) { text = newText; }
+  void SetText(std::string&& newText) { text = std::move(newText); }
   void SetPosition(float newX, float newY) { x = newX, y = newY; }
   // Each value clamped to 0-255; returns the packed ARGB colour.
   uint32_t SetColor(int r, int g, int b, int a);

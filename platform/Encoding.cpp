@@ -11,29 +11,57 @@
 namespace plat {
 namespace {
 
-std::string Convert(std::string_view in, const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return std::string(in);
-  std::string out;
-  out.reserve(in.size() * 3 / 2 + 8);
-  const char* src = in.data();
-  size_t srcLeft = in.size();
-  char buffer[512];
-  while (srcLeft > 0) {
-    char* dst = buffer;
-    size_t dstLeft = sizeof buffer;
-    size_t r = iconv(cd, const_cast<char**>(&src), &srcLeft, &dst, &dstLeft);
-    out.append(buffer, dst - buffer);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // An invalid or incomplete sequence: one '?' for it, then go on after its first byte.
-      out.push_back('?');
-      ++src;
-      --srcLeft;
+// One direction of conversion, its iconv descriptor opened once per thread.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (Ok()) iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // The text converted into `out` (its storage reused); the text as it is when iconv has no
+  // such conversion.
+  void Run(std::string_view in, std::string* out) {
+    out->clear();
+    if (!Ok()) {
+      out->assign(in);
+      return;
+    }
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
+    out->reserve(in.size() * 3 / 2 + 8);
+    const char* src = in.data();
+    size_t srcLeft = in.size();
+    char buffer[512];
+    while (srcLeft > 0) {
+      char* dst = buffer;
+      size_t dstLeft = sizeof buffer;
+      size_t r = iconv(cd_, const_cast<char**>(&src), &srcLeft, &dst, &dstLeft);
+      out->append(buffer, dst - buffer);
+      if (r == static_cast<size_t>(-1)) {
+        if (errno == E2BIG) continue;
+        // An invalid or incomplete sequence: one '?' for it, then go on after its first byte.
+        out->push_back('?');
+        ++src;
+        --srcLeft;
+      }
     }
   }
-  iconv_close(cd);
-  return out;
+
+ private:
+  bool Ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t cd_;
+};
+
+Converter& FromCp932() {
+  thread_local Converter converter("UTF-8", "CP932");
+  return converter;
+}
+
+Converter& ToCp932() {
+  thread_local Converter converter("CP932", "UTF-8");
+  return converter;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -84,9 +112,19 @@ std::string ResolveCaseInsensitive(const std::string& path) {
 
 }  // namespace
 
-std::string Cp932ToUtf8(std::string_view cp932) { return Convert(cp932, "UTF-8", "CP932"); }
+std::string Cp932ToUtf8(std::string_view cp932) {
+  std::string out;
+  FromCp932().Run(cp932, &out);
+  return out;
+}
 
-std::string Utf8ToCp932(std::string_view utf8) { return Convert(utf8, "CP932", "UTF-8"); }
+void Cp932ToUtf8(std::string_view cp932, std::string* out) { FromCp932().Run(cp932, out); }
+
+std::string Utf8ToCp932(std::string_view utf8) {
+  std::string out;
+  ToCp932().Run(utf8, &out);
+  return out;
+}
 
 bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 

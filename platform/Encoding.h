@@ -10,6 +10,8 @@ namespace plat {
 // Code page 932 <-> UTF-8 through iconv. 0x5C stays a backslash. Bytes that do not convert
 // become '?' (one per unconvertible sequence).
 std::string Cp932ToUtf8(std::string_view cp932);
+// The same into `out`, whose storage is reused (nothing is allocated once it is large enough).
+void Cp932ToUtf8(std::string_view cp932, std::string* out);
 std::string Utf8ToCp932(std::string_view utf8);
 
 // True when the byte starts a two-byte Shift-JIS character (0x81-0x9F, 0xE0-0xFC).

@@ -189,6 +189,7 @@ struct Font::Impl {
   uint64_t lastVersion = ~0ull;
   int lastHeight = 0;
   std::vector<GlyphQuad> quads;
+  std::string utf8;  // the text in UTF-8, on its way to code points
   std::vector<uint32_t> codepoints;
 
   // Drawing.
@@ -412,7 +413,8 @@ struct Font::Impl {
       return lastHeight;
     if (text != lastText) {
       codepoints.clear();
-      DecodeUtf8(Cp932ToUtf8(text), &codepoints);
+      Cp932ToUtf8(text, &utf8);
+      DecodeUtf8(utf8, &codepoints);
       lastText.assign(text);
     }
     int height = 0;

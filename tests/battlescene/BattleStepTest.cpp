@@ -255,7 +255,9 @@ TEST_F(BattleSteps, ClearRaisesTheReachedStageByTheLargerRuleAndOpensOnlyNewPlac
     Run();
     ASSERT_EQ(app.sceneId, SceneId::SaveMenu);
     EXPECT_EQ(live.stageProgress.count("ガルム砂漠"), c.hasEntry ? 1u : 0u);
-    if (c.hasEntry) EXPECT_EQ(live.stageProgress.at("ガルム砂漠").reachedStage, c.reachedAfter);
+    if (c.hasEntry) {
+      EXPECT_EQ(live.stageProgress.at("ガルム砂漠").reachedStage, c.reachedAfter);
+    }
     const StageProgress iron = live.stageProgress.at("鉄の要塞");
     EXPECT_EQ(iron.opened, 0);
     EXPECT_EQ(iron.reachedStage, 0u);

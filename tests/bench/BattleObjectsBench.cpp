@@ -2,13 +2,16 @@
 // microseconds): 100 shots moved, culled and tested against the Arena3 stage and nine tank
 // boxes per update; the two diagonal stage probes of 100 shots through the ray index and by
 // a plain scan of every face; and the allocations per update of ten tanks in steady play
-// (counted by the program's operator new, AllocationCount.h).
+// (counted by AllocationCounter.cpp).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "BenchApp.h"
 #include "battle/MissileLauncher.h"
 #include "battle/Tank.h"
@@ -16,6 +19,7 @@
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/XMesh.h"
+
 
 namespace {
 
@@ -128,7 +132,7 @@ BENCHMARK(BM_ShotStageRaysPlainScan)->Unit(benchmark::kMicrosecond);
 // shots against the stage, the area and the other side. Allocations are counted after a
 // warm-up of 2000 updates.
 void BM_TenTanksSteadyUpdate(benchmark::State& state) {
-  const long atStart = BenchAllocations();
+  const long atStart = g_allocations.load();
   BattleBenchWorld world;
   if (!world.Ok()) return state.SkipWithError("no GameData\\XFile\\Stage\\Arena3.x");
   std::vector<std::unique_ptr<CTank>> tanks;
@@ -201,12 +205,12 @@ void BM_TenTanksSteadyUpdate(benchmark::State& state) {
     }
   };
   for (int i = 0; i < 2000; ++i) oneUpdate();
-  state.counters["allocations_in_set_up"] = double(BenchAllocations() - atStart);  // the count works
+  state.counters["allocations_in_set_up"] = double(g_allocations.load() - atStart);  // the count works
   size_t shots = 0;
   locksTaken = shotsFired = 0;
-  const long before = BenchAllocations();
+  const long before = g_allocations.load();
   for (auto _ : state) oneUpdate();
-  const long allocations = BenchAllocations() - before;
+  const long allocations = g_allocations.load() - before;
   for (auto& tank : tanks) shots += tank->launcher ? tank->launcher->shots.size() : 0;
   state.counters["allocations_per_update"] = double(allocations) / double(state.iterations());
   state.counters["shots_at_end"] = double(shots);

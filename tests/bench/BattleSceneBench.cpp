@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 #include "BenchApp.h"
 #include "battle/MoneyItems.h"
 #include "battle/ShotLauncher.h"
@@ -22,18 +22,6 @@ namespace {
 
 constexpr const char* kHeavyStage = "鉄の要塞1.stg";  // on Arena3, three enemies
 constexpr size_t kTanks = 10, kShots = 100, kPuffs = 20;
-
-double BareFrameMs(plat::GfxDevice* d) {
-  const int frames = 200;
-  const double start = BenchNowMs();
-  for (int i = 0; i < frames; ++i) {
-    d->Clear(0xFF000000u, 1.0f);
-    d->BeginScene();
-    d->EndScene();
-    d->Present();
-  }
-  return (BenchNowMs() - start) / frames;
-}
 
 // A small fixed random sequence.
 struct Lcg {
@@ -200,12 +188,12 @@ void BM_HeaviestBattleUpdate(benchmark::State& state) {
     battle.Top();
     battle.Update();
   }
-  const long before = BenchAllocations();
+  const long before = g_allocations.load();
   for (int i = 0; i < 600; ++i) {
     battle.Top();
     battle.Update();
   }
-  state.counters["allocations_in_600_updates"] = double(BenchAllocations() - before);
+  state.counters["allocations_in_600_updates"] = double(g_allocations.load() - before);
   if (!battle.Ok()) state.SkipWithError("the battle left the fight");
 }
 BENCHMARK(BM_HeaviestBattleUpdate)->Unit(benchmark::kMicrosecond);

@@ -1,23 +1,73 @@
 // The one game object of the benchmark program (the game keeps global services, so a process
 // holds one at a time), started hidden on the build's GameData at its first use with the
 // cipher's trace off; CloseBenchApp shuts it down (the next use starts it again). TraceScope
-// turns the cipher's trace on for a scope, into /dev/null.
+// turns the cipher's trace on for a scope, into /dev/null. BenchClock is the hand-driven clock
+// of a run; TimeFramesAgainstBare times a scene's frames against a bare clear + present.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "app/GameApp.h"
 #include "data/LineCipher.h"
+#include "platform/Clock.h"
 #include "platform/Window.h"
 
 inline double BenchNowMs() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000.0 + ts.tv_nsec / 1.0e6;
+}
+
+// The hand-driven clock of a benchmark run: it starts a second after the real clock or after
+// where the last such clock stopped, whichever is later, so the game's timers never see time
+// go back between runs of a benchmark (a frame timer ahead of the clock would hold back every
+// update).
+class BenchClock : public plat::ManualClock {
+ public:
+  BenchClock() : plat::ManualClock(std::max(plat::ClockMs(), LastMs()) + 1000) {}
+  ~BenchClock() { LastMs() = Now(); }
+
+ private:
+  static uint64_t& LastMs() {
+    static uint64_t last = 0;
+    return last;
+  }
+};
+
+// Milliseconds per bare clear + present on the game's device: the scenes' frames are given
+// against it.
+inline double BareFrameMs(plat::GfxDevice* d) {
+  const int frames = 200;
+  const double start = BenchNowMs();
+  for (int i = 0; i < frames; ++i) {
+    d->Clear(0xFF000000u, 1.0f);
+    d->BeginScene();
+    d->EndScene();
+    d->Present();
+  }
+  return (BenchNowMs() - start) / frames;
+}
+
+// The benchmark's iterations, one game frame each (17 ms apart on the hand-driven clock),
+// against a bare clear + present timed just before: ms_per_frame, bare_ms_per_frame and
+// ratio_to_clear_present.
+inline void TimeFramesAgainstBare(benchmark::State& state, CGameApp* app, plat::ManualClock& clock) {
+  const double bare = BareFrameMs(app->device);
+  const double start = BenchNowMs();
+  for (auto _ : state) {
+    clock.Advance(17);
+    app->RenderFrame();
+  }
+  const double ms = (BenchNowMs() - start) / state.iterations();
+  state.counters["ms_per_frame"] = ms;
+  state.counters["bare_ms_per_frame"] = bare;
+  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
 }
 
 class BenchApp : public CGameApp {

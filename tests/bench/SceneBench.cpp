@@ -9,19 +9,6 @@
 
 namespace {
 
-// Milliseconds per bare clear + present on the game's device.
-double BareFrameMs(plat::GfxDevice* d) {
-  const int frames = 200;
-  const double start = BenchNowMs();
-  for (int i = 0; i < frames; ++i) {
-    d->Clear(0xFF000000u, 1.0f);
-    d->BeginScene();
-    d->EndScene();
-    d->Present();
-  }
-  return (BenchNowMs() - start) / frames;
-}
-
 // Runs frames of 17 ms on the hand-driven clock until the step is reached (bounded).
 void RunUntilStep(CGameApp* app, plat::ManualClock* clock, int step) {
   for (int i = 0; i < 400 && app->sceneStep < step; ++i) {
@@ -34,7 +21,7 @@ void SceneFrames(benchmark::State& state, int scene) {
   BenchShared& s = GetBenchApp();
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
-  plat::ManualClock clock(plat::ClockMs() + 1000);
+  BenchClock clock;
   app->ChangeScene(scene);
   if (scene == SceneId::Title) {
     RunUntilStep(app, &clock, 1);
@@ -48,16 +35,7 @@ void SceneFrames(benchmark::State& state, int scene) {
       app->RenderFrame();
     }
   }
-  const double bare = BareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
-  const double ms = (BenchNowMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
 

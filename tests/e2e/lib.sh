@@ -1,7 +1,7 @@
 # Helpers of the end-to-end tests: the real game started under X in a work folder of its
 # own, driven by key presses (xdotool) and checked on screenshots (xwin). A test script is
-# registered in tests/CMakeLists.txt with tp_e2e_test, which passes GAME XWIN BUILD WORDFILE,
-# and reads:
+# registered in tests/CMakeLists.txt with tp_e2e_test, which passes GAME XWIN BUILD WORDFILE
+# (and the source tree in TP_SOURCE_DIR), and reads:
 #
 #   #!/usr/bin/env bash
 #   . "$(dirname "$0")/lib.sh"
@@ -18,13 +18,17 @@
 # Screenshots go to BUILD/e2e-artifacts/NAME/ and stay there when the test fails; the work
 # folder is BUILD/e2e-work/NAME/. Keys are xdotool key names (space, Down, b, z, Escape).
 #
-# Globals after e2e_init: GAME XWIN BUILD WORDFILE NAME ART WORK TITLE; after start_game:
-# PID (the game's process) and WIN (its X window id).
+# Globals after e2e_init: GAME XWIN BUILD WORDFILE NAME ART WORK TITLE, and SOURCE (the
+# source tree, from TP_SOURCE_DIR, which tp_e2e_test sets; empty when run by hand without it);
+# after start_game: PID (the game's process) and WIN (its X window id); after scratch_dir:
+# SCRATCH. A script that cannot run where it is ends with skip (exit 77, which ctest reports
+# as skipped).
 
 E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 TITLE="Tobrinax Pelk Ver0.80"
 PID=""
 WIN=""
+SCRATCH=""
 
 # e2e_init NAME GAME XWIN BUILD [WORDFILE]
 #   Names the test, takes the programs from the arguments CMake passes, and makes a fresh
@@ -34,6 +38,7 @@ e2e_init() {
   NAME=$1
   GAME=$(realpath "$2") XWIN=$(realpath "$3") BUILD=$(realpath "$4")
   WORDFILE=$(realpath "${5:-$BUILD/tools/wordfile}")
+  SOURCE=${TP_SOURCE_DIR:-}
   ART="$BUILD/e2e-artifacts/$NAME"
   WORK="$BUILD/e2e-work/$NAME"
   rm -rf "$ART"
@@ -58,6 +63,13 @@ make_workdir() {
       *) ln -s "$entry" "$WORK/GameData/$sub" ;;
     esac
   done
+}
+
+# scratch_dir
+#   SCRATCH becomes a fresh folder outside the build and the source tree (in TMPDIR, else
+#   /tmp), removed when the script ends however it ends.
+scratch_dir() {
+  SCRATCH=$(mktemp -d "${TMPDIR:-/tmp}/tp-$NAME.XXXXXX") || fail "no scratch folder"
 }
 
 # stored_name GAMEPATH
@@ -176,6 +188,21 @@ wait_for() {
   return 1
 }
 
+# tap_until KEY NAME TRIES SECONDS COMMAND...
+#   A tap may fall between two passes of a scene's key gate and go unseen, more so on a slow
+#   (sanitizer) build: taps KEY, then waits up to SECONDS for COMMAND (as wait_for, the
+#   screenshot NAME), up to TRIES taps. Only for a key whose extra taps are harmless once
+#   COMMAND holds, or checked on the screen before each tap.
+tap_until() {
+  local key=$1 name=$2 tries=$3 seconds=$4
+  shift 4
+  for _ in $(seq 1 "$tries"); do
+    tap "$key"
+    wait_for "$name" "$seconds" "$@" && return 0
+  done
+  return 1
+}
+
 # no_error WHAT
 #   Fails when an "Error" window is open or the game has ended (WHAT says where).
 no_error() {
@@ -220,6 +247,14 @@ fail() {
   exit 1
 }
 
+# skip MESSAGE
+#   Ends the test as skipped (exit 77): what it needs is not there.
+skip() {
+  echo "SKIP: $*"
+  rm -rf "$ART"
+  exit 77
+}
+
 # pass MESSAGE
 #   Ends the test as passed: the artifacts and the work folder go.
 pass() {
@@ -228,10 +263,11 @@ pass() {
   exit 0
 }
 
-# A game still running when the script ends is stopped.
+# A game still running when the script ends is stopped; the scratch folder goes.
 _e2e_exit() {
   if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then
     kill "$PID" 2>/dev/null
     wait "$PID" 2>/dev/null
   fi
+  [ -z "$SCRATCH" ] || rm -rf "$SCRATCH"
 }

@@ -28,8 +28,8 @@ for i in $(seq 1 10); do
   tap space
 done
 [ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
-tap space
-wait_for 4-town 20 region_dark 4-town 0 0 800 600 || fail "slot 1 did not load into the town map"
+# Once the title has seen the tap it fades out (about 1.5 s); until then tap again.
+tap_until space 4-town 5 4 region_dark 4-town 0 0 800 600 || fail "slot 1 did not load into the town map"
 no_error town
 close_game
 pass "the stored slot loads from the title"

@@ -20,6 +20,16 @@ TEST(Encoding, RoundTripsShiftJisAndUtf8) {
   EXPECT_EQ(plat::Cp932ToUtf8(std::string("A\x82", 2)), "A?");
 }
 
+TEST(Encoding, ConvertsIntoAReusedStringFromACleanStateEachTime) {
+  std::string out = "left over from before, longer than any result";
+  plat::Cp932ToUtf8(std::string("A\x82", 2), &out);
+  EXPECT_EQ(out, "A?");
+  plat::Cp932ToUtf8("セーブ", &out);  // right after a cut-off lead byte
+  EXPECT_EQ(out, "\xE3\x82\xBB\xE3\x83\xBC\xE3\x83\x96");
+  plat::Cp932ToUtf8("", &out);
+  EXPECT_EQ(out, "");
+}
+
 TEST(Encoding, LeadBytes) {
   struct Case { unsigned char c; bool lead; };
   for (Case c : {Case{0x80, false}, {0x81, true}, {0x9F, true}, {0xA0, false}, {0xDF, false},

@@ -1,14 +1,9 @@
-#include "AllocationCount.h"
+#include "AllocationCounter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace {
 std::atomic<long> g_allocations{0};
-}  // namespace
-
-long BenchAllocations() { return g_allocations.load(std::memory_order_relaxed); }
 
 // The program's allocation functions, counting; GCC takes the free() of what operator new
 // returned for a mismatch once both are inlined into a caller.
