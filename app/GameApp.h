@@ -260,6 +260,7 @@ class CGameApp : public CD3D8Application {
   bool BattleBuilt() const { return stageModel != nullptr && moneyItems != nullptr; }
   // Steps of the battle's update (battle/BattleUpdate.cpp).
   void BattleKeepPlayerCurrent(CTank* player);
+  void BattleStartStory(const std::string& story, int storyStep, int nextStep);
   void BattleStory(int next, int seen);
   void BattleFight(CTank* player);
   void BattleRemoveTank(size_t index);

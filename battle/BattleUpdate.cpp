@@ -69,12 +69,7 @@ int CGameApp::BattleUpdateFrame() {
       enemyCountDisplay->SetValue(live);
       if (BattleFade(kIntroAlpha, 1, kFadeStep) != 0) break;
       if (StepVolumeFade(0, 1, kVolumeStep) != 0) break;
-      if (stageInfo.openingStory != kNoStory) {
-        if (g_msgBox) g_msgBox->StartScriptFile(stageInfo.openingStory);
-        sceneStep = BattleStep::OpeningStory;
-      } else {
-        sceneStep = BattleStep::FadeIn;
-      }
+      BattleStartStory(stageInfo.openingStory, BattleStep::OpeningStory, BattleStep::FadeIn);
       break;
     }
     case BattleStep::OpeningStory:
@@ -100,12 +95,7 @@ int CGameApp::BattleUpdateFrame() {
       if (BattleFade(kIntroAlpha, 0, kFadeStep) == 0) sceneStep = BattleStep::EndingStoryStart;
       break;
     case BattleStep::EndingStoryStart:
-      if (stageInfo.endingStory != kNoStory) {
-        if (g_msgBox) g_msgBox->StartScriptFile(stageInfo.endingStory);
-        sceneStep = BattleStep::EndingStory;
-      } else {
-        sceneStep = BattleStep::ClearFadeOut;
-      }
+      BattleStartStory(stageInfo.endingStory, BattleStep::EndingStory, BattleStep::ClearFadeOut);
       break;
     case BattleStep::EndingStory:
       BattleStory(BattleStep::ClearFadeOut, stageClearedBefore);
@@ -144,6 +134,16 @@ void CGameApp::BattleKeepPlayerCurrent(CTank* player) {
   plat::Matrix view;
   player->CopyViewMatrix(&view);
   skyBoard->UpdateFrame(view);
+}
+
+// A story the stage names starts in the message box ("Stage\Nothing": none, the step after it).
+void CGameApp::BattleStartStory(const std::string& story, int storyStep, int nextStep) {
+  if (story == kNoStory) {
+    sceneStep = nextStep;
+    return;
+  }
+  if (g_msgBox) g_msgBox->StartScriptFile(story);
+  sceneStep = storyStep;
 }
 
 // A story in the message box: decide, held or not, advances it once per gate; a story seen

@@ -51,10 +51,7 @@ class BattleDraw : public BattleSceneTest {
   void SetUp() override {
     BattleSceneTest::SetUp();
     StageSpec stage;
-    EnemySpec target;
-    target.position = {0, 0, 8};
-    target.hp = target.maxHp = 100000;
-    stage.enemies = {target};
+    stage.enemies = {Target("標的Ａ", {0, 0, 8}, 0, 100000)};
     StoreStage("Draw1.stg", stage);
     EnterBattle("Draw1.stg");
     ASSERT_TRUE(RunToStep(BattleStep::Fighting));

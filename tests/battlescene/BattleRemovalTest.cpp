@@ -55,19 +55,12 @@ class BattleRemoval : public BattleSceneTest {
 
 TEST_F(BattleRemoval, EnemyMoneyFallsAsCoinsAndThePlayersDoesNot) {
   StageSpec stage;
-  EnemySpec rich;
-  rich.money = 1260;
-  rich.position = {3, 0, 9};
-  EnemySpec other;
-  other.pilot = "標的Ｂ";
-  other.position = {-3, 0, 9};
-  stage.enemies = {rich, other};
+  stage.enemies = {Target("標的Ａ", {3, 0, 9}, 1260), Target("標的Ｂ", {-3, 0, 9})};
   StoreStage("Drop1.stg", stage);
   EnterBattle("Drop1.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
   const int appear = Plays("お金出現");
-  Enemy(0).SetHP(0);
-  ASSERT_TRUE(UpdateUntil([&] { return app.tanks.size() == 2; }));
+  ASSERT_TRUE(Destroy(0));
   EXPECT_EQ(Plays("お金出現"), appear + 1);
   std::vector<int> values;
   for (const MoneyCoin& coin : app.moneyItems->coins) values.push_back(coin.denomination->first);
@@ -85,14 +78,7 @@ TEST_F(BattleRemoval, EnemyMoneyFallsAsCoinsAndThePlayersDoesNot) {
 
 TEST_F(BattleRemoval, RemovedEnemyLeavesNoLockNorHomingShotOnIt) {
   StageSpec stage;
-  EnemySpec target;
-  target.position = {0, 0, 8};
-  target.hp = target.maxHp = 100000;
-  EnemySpec other;
-  other.pilot = "標的Ｂ";
-  other.position = {2, 0, 8};
-  other.hp = other.maxHp = 100000;
-  stage.enemies = {target, other};
+  stage.enemies = {Target("標的Ａ", {0, 0, 8}, 0, 100000), Target("標的Ｂ", {2, 0, 8}, 0, 100000)};
   StoreStage("Locks1.stg", stage);
   EnterBattle("Locks1.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
@@ -111,10 +97,8 @@ TEST_F(BattleRemoval, RemovedEnemyLeavesNoLockNorHomingShotOnIt) {
 
 TEST_F(BattleRemoval, RemovedPlayerLeavesNoLockNorHomingShotOnItBeforeTheEnemiesUpdate) {
   StageSpec stage;
-  EnemySpec watcher;  // facing the player: it locks it (it never fires by itself)
-  watcher.position = {0, 0, 9};
-  watcher.hp = watcher.maxHp = 100000;
-  stage.enemies = {watcher};
+  // Facing the player, it locks it (it never fires by itself).
+  stage.enemies = {Target("標的Ａ", {0, 0, 9}, 0, 100000)};
   StoreStage("Hunted1.stg", stage);
   EnterBattle("Hunted1.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));

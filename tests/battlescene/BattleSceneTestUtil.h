@@ -36,6 +36,16 @@ struct EnemySpec {
   int weaponLevel = 1, bodyLevel = 1, caterpillarLevel = 1;
 };
 
+// An enemy that never acts, at `at`, carrying `money`.
+inline EnemySpec Target(const char* pilot, plat::Vec3 at, int money = 0, int hp = 10) {
+  EnemySpec e;
+  e.pilot = pilot;
+  e.position = at;
+  e.money = money;
+  e.hp = e.maxHp = hp;
+  return e;
+}
+
 // A stage file; every key is written (an empty value leaves the key out).
 struct StageSpec {
   std::string category = "ガルム砂漠";
@@ -162,6 +172,18 @@ class BattleSceneTest : public SceneTest {
     return UpdateUntil([&] { return app.sceneId == SceneId::Battle && app.sceneStep == step; }, maxUpdates, ms);
   }
   CTank& Player() { return *app.tanks.at(0); }
+  // The enemy destroyed: updates until it has exploded and is gone (its coins dropped).
+  bool Destroy(size_t k) {
+    const size_t before = app.tanks.size();
+    app.tanks.at(k + 1)->SetHP(0);
+    return UpdateUntil([&] { return app.tanks.size() < before; });
+  }
+  // Every coin set down inside the band along the player's box edge, for the next update to
+  // pick up.
+  void CoinsOntoThePlayer() {
+    const plat::Vec3 edge = Player().model.GetWorldBoundsMax();
+    for (MoneyCoin& coin : app.moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
+  }
   CTank& Enemy(size_t k) { return *app.tanks.at(k + 1); }
 };
 

@@ -190,23 +190,19 @@ TEST_F(BattleSteps, ClockRunsOnlyInTheFightWhileAnEnemyLivesAndStopsAtZero) {
 
 TEST_F(BattleSteps, ClearWaitsForTheLastCoinToBeTakenOrToExpire) {
   StageSpec stage;
-  EnemySpec rich;
-  rich.money = 150;
-  stage.enemies = {rich};
+  stage.enemies = {Target("標的Ａ", {0, 0, 6}, 150)};
   StoreStage("Rich1.stg", stage);
   for (bool pickUp : {false, true}) {
     SCOPED_TRACE(pickUp ? "picked up" : "expired");
     UseSlot(0);
     EnterBattle("Rich1.stg");
     ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-    Enemy(0).SetHP(0);
-    ASSERT_TRUE(UpdateUntil([&] { return app.tanks.size() == 1; }));
+    ASSERT_TRUE(Destroy(0));
     ASSERT_EQ(app.moneyItems->GetCoinCount(), 2);  // 100 and 50
     const int time = app.timeLeft;
     if (pickUp) {
-      // Both coins set down on the player's box edge: taken, and the clear in that update.
-      const plat::Vec3 edge = Player().model.GetWorldBoundsMax();
-      for (MoneyCoin& coin : app.moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
+      // Both taken, and the clear in that update.
+      CoinsOntoThePlayer();
       const int money = app.GetMoney();
       Update();
       EXPECT_EQ(app.GetMoney(), money + 150);
@@ -298,11 +294,7 @@ TEST_F(BattleSteps, NextCycleChoosesTheSaveMenuTheEndingOrTheSameStageAgain) {
 
 TEST_F(BattleSteps, LossesTakeBackTheMoneyPickedUpInTheBattle) {
   StageSpec stage;
-  EnemySpec rich;
-  rich.money = 600;
-  stage.enemies = {rich, EnemySpec{}};
-  stage.enemies[1].pilot = "標的Ｂ";
-  stage.enemies[1].position = {5, 0, 10};
+  stage.enemies = {Target("標的Ａ", {0, 0, 6}, 600), Target("標的Ｂ", {5, 0, 10})};
   StoreStage("Loss1.stg", stage);
   for (bool timeUp : {true, false}) {
     SCOPED_TRACE(timeUp ? "time up" : "destroyed");
@@ -310,10 +302,8 @@ TEST_F(BattleSteps, LossesTakeBackTheMoneyPickedUpInTheBattle) {
     const int start = app.GetMoney();
     EnterBattle("Loss1.stg");
     ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-    Enemy(0).SetHP(0);
-    ASSERT_TRUE(UpdateUntil([&] { return app.tanks.size() == 2; }));
-    const plat::Vec3 edge = Player().model.GetWorldBoundsMax();
-    for (MoneyCoin& coin : app.moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
+    ASSERT_TRUE(Destroy(0));
+    CoinsOntoThePlayer();
     Update();
     ASSERT_EQ(app.GetMoney(), start + 600);
     ASSERT_EQ(app.battleMoney, 600);
@@ -327,19 +317,14 @@ TEST_F(BattleSteps, LossesTakeBackTheMoneyPickedUpInTheBattle) {
 
 TEST_F(BattleSteps, PickupPastTheLimitAddsNothingAndTheCoinsGo) {
   StageSpec stage;
-  EnemySpec rich;
-  rich.money = 500;
-  stage.enemies = {rich, EnemySpec{}};
-  stage.enemies[1].pilot = "標的Ｂ";
+  stage.enemies = {Target("標的Ａ", {0, 0, 6}, 500), Target("標的Ｂ", {5, 0, 10})};
   StoreStage("Limit1.stg", stage);
   EnterBattle("Limit1.stg");
   app.SetMoney(999900);
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-  Enemy(0).SetHP(0);
-  ASSERT_TRUE(UpdateUntil([&] { return app.tanks.size() == 2; }));
+  ASSERT_TRUE(Destroy(0));
   ASSERT_EQ(app.moneyItems->GetCoinCount(), 1);
-  const plat::Vec3 edge = Player().model.GetWorldBoundsMax();
-  app.moneyItems->coins[0].position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
+  CoinsOntoThePlayer();
   const int plays = app.soundManager->byKey.at("お金ゲット")->plays;
   Update();
   EXPECT_EQ(app.moneyItems->GetCoinCount(), 0);

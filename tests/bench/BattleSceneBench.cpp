@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BattleBench.h"
 #include "BenchApp.h"
 #include "battle/MoneyItems.h"
 #include "battle/ShotLauncher.h"
@@ -22,15 +23,6 @@ namespace {
 
 constexpr const char* kHeavyStage = "鉄の要塞1.stg";  // on Arena3, three enemies
 constexpr size_t kTanks = 10, kShots = 100, kPuffs = 20;
-
-// A small fixed random sequence.
-struct Lcg {
-  uint32_t state = 2024;
-  float Next(float lo, float hi) {
-    state = state * 1664525u + 1013904223u;
-    return lo + (hi - lo) * float(state >> 8) / float(1u << 24);
-  }
-};
 
 // The heaviest battle: the shipped stage entered from the initial game, run to the fight, six
 // more grunts added; nobody can be destroyed and the clock is held. Top() keeps 100 shots
@@ -91,12 +83,7 @@ class HeavyBattle {
     for (size_t i = 0; shots < kShots; ++i) {
       CTank& tank = *app_->tanks[i % kTanks];
       if (!tank.launcher) continue;
-      FireParams p = tank.MakeFireParams();
-      p.position = {random_.Next(area_.first.x + 3, area_.second.x - 3), random_.Next(0.2f, 0.8f),
-                    random_.Next(area_.first.z + 3, area_.second.z - 3)};
-      p.orientation = plat::QuaternionRotationYawPitchRoll(random_.Next(0, 6.283f), 0, 0);
-      p.damage = 30;
-      tank.launcher->Fire(p);
+      tank.launcher->Fire(RandomArenaShot(random_, area_.first, area_.second));
       ++shots;
     }
     for (size_t i = 0; puffs < kPuffs; ++i, ++puffs) {
@@ -119,7 +106,7 @@ class HeavyBattle {
   plat::ManualClock clock_;
   bool ok_ = false;
   std::pair<plat::Vec3, plat::Vec3> area_;
-  Lcg random_;
+  BenchRandom random_{2024};
 };
 
 CGameApp* App(benchmark::State& state) {
