@@ -134,3 +134,29 @@ TEST_F(BattleDraw, StepsThatDrawTheMessageBoxTheTimeUpPictureOrNothing) {
   EXPECT_EQ(picture->ScreenRect().right, 750);
   EXPECT_EQ(picture->ScreenRect().bottom, 400);
 }
+
+TEST_F(BattleDraw, ShippedStageShowsTheDisplayOverTheTanksAndTheSky) {
+  UseSlot(0);
+  EnterBattle("ガルム砂漠2.stg");
+  ASSERT_TRUE(RunToStep(BattleStep::Fighting));
+  // Up to the far wall, where the sky shows above it.
+  Press(ActionIndex::Forward);
+  Updates(290);
+  Release(ActionIndex::Forward);
+  DrawFrame();
+  SaveFrame("shipped");
+  const MeanRgb hp = MeanColor(90, 20, 120, 50);        // "300" in the last three cells
+  const MeanRgb time = MeanColor(405, 20, 50, 35);      // the seconds, yellow
+  const MeanRgb caption = MeanColor(550, 20, 64, 16);   // "敵残数", green
+  const MeanRgb enemies = MeanColor(720, 20, 30, 40);   // "3", green
+  const MeanRgb tank = MeanColor(340, 400, 120, 100);   // the player's tank, olive
+  const MeanRgb sky = MeanColor(0, 0, 800, 8);          // above the far wall
+  EXPECT_GT(hp.r, 100);
+  EXPECT_GT(time.r, 90);
+  EXPECT_GT(time.g, 70);
+  EXPECT_LT(time.b, time.g);
+  EXPECT_GT(caption.g, caption.r + 20);
+  EXPECT_GT(enemies.g, enemies.r + 20);
+  EXPECT_GT(tank.g, tank.b);
+  EXPECT_GT(sky.b, sky.r) << "the sky board behind the stage";
+}
