@@ -31,6 +31,8 @@ constexpr int kBattleSeconds = 60;
 const char kStageFolder[] = "GameData\\Stage\\";
 const char kDigits[] = "Number1.tga";
 const char kTimeUpPicture[] = "Msg\\Time Up!!.dds";
+// The most faces one contact ray is expected to cross (a ray up through a stack of floors).
+constexpr size_t kContactHitsReserved = 32;
 
 // A part's value at its level: 0 for a missing part or a level its table has no entry for.
 int LevelValue(const PartPtr& part, const std::vector<int> PartRecord::*table) {
@@ -89,6 +91,7 @@ int CGameApp::BattleInitDeviceObjects() {
   tanks.push_back(std::make_unique<CTank>());
   for (const auto& [pilot, unit] : stageInfo.enemies) tanks.push_back(MakeEnemyTank(unit->tankType));
   tankFrames.reserve(tanks.size());
+  contactHits.reserve(kContactHitsReserved);
 
   CTank& player = *tanks.front();
   const UnitRecord& sortie = *liveRecord.sortieUnit;
