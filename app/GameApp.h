@@ -110,6 +110,7 @@ class CGameApp : public CD3D8Application {
 
   // The scenes' fades (app/SceneFade.h): 1 while fading, 0 once the target is set.
   int TitleFade(int target, int up, int step);
+  int TownMapFade(int target, int up, int step);
   int PrologueFade(int target, int up, int step);
   int EndingFade(int target, int up, int step);
 

@@ -1,5 +1,7 @@
 #include "data/MapItemMaster.h"
 
+#include <algorithm>
+
 #include "data/WordCursor.h"
 
 int ReadMapItemWords(const std::vector<std::string>& words, std::map<int, MapItemRecord>& items) {
@@ -15,7 +17,7 @@ int ReadMapItemWords(const std::vector<std::string>& words, std::map<int, MapIte
       if (c.Is("タブストップ番号")) c.ReadInt(tabStop);
       if (c.Is("マップアイテム名")) c.ReadWord(item.name);
       if (c.Is("マップアイテム位置")) c.ReadInt(x) && c.ReadInt(y);
-      if (c.Is("最大ステージ数")) c.ReadInt(maxStages);
+      if (c.Is("最大ステージ数") && c.ReadInt(maxStages)) maxStages = std::clamp(maxStages, 0, kMaxStagesPerPlace);
       c.Step();
     }
     item.tabStop = tabStop;

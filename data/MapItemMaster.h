@@ -8,6 +8,9 @@
 
 #include "data/GameRecord.h"
 
+// The most stages a place can have: a larger count reads as this one, a negative one as 0.
+constexpr int kMaxStagesPerPlace = 99;
+
 // Adds the records of a map-item master to the map by tab stop (a tab stop already there
 // keeps its record). A record without a numeric key takes that number from the record
 // before it. Returns 1.

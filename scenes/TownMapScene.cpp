@@ -1,10 +1,232 @@
-// The town map with its place windows.
-#include "app/GameApp.h"
+// The town map, the hub between battles: the map model behind the window menu of the city and
+// the opened places. The city window leads to the garage and the two shops, a place's window
+// to its stages; a choice fades the map out and changes the scene.
+#include "scenes/TownMapScene.h"
 
-int CGameApp::TownMapInitDeviceObjects() { return 0; }
-int CGameApp::TownMapRestoreDeviceObjects() { return 0; }
-int CGameApp::TownMapStartScene() { return 0; }
-int CGameApp::TownMapUpdateFrame() { return 0; }
-int CGameApp::TownMapRenderScene() { return 0; }
-int CGameApp::TownMapInvalidateDeviceObjects() { return 0; }
-int CGameApp::TownMapDeleteDeviceObjects() { return 0; }
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/GameApp.h"
+#include "app/SceneFade.h"
+#include "engine/Camera.h"
+#include "engine/MidiPlayer.h"
+#include "engine/Model.h"
+#include "engine/WindowMenu.h"
+#include "platform/Encoding.h"
+#include "platform/Math.h"
+#include "platform/Result.h"
+
+namespace {
+
+// Where the windows stand in depth, and their table layouts.
+constexpr float kWindowDepth = 0.9f;
+constexpr float kCityX = 370, kCityY = 400;
+struct TableLayout {
+  float marginX, marginY, width, rowPitch;
+};
+constexpr TableLayout kCityTable{13, 10, 150, 30};
+constexpr TableLayout kPlaceTable{13, 8, 110, 33};
+
+// The city window's rows, and the scene each leads to.
+struct CityRow {
+  int index;
+  const char* name;
+  int step;
+};
+constexpr CityRow kCityRows[] = {
+    {1, "ガレージ", TownMapStep::ToGarage},
+    {2, "daz", TownMapStep::ToCustomizeShop},
+    {3, "ruzoza", TownMapStep::ToPartsShop},
+};
+
+// The model's and the window cursor's tick.
+constexpr float kTickSeconds = 0.03f;
+// Fades: 5 per tick, 51 ticks from 0 to 255.
+constexpr int kFadeStep = 5;
+
+void AddRootTable(CWindowMenu& windows, const std::string& label, const TableLayout& layout) {
+  windows.AddTable(label, kTownTable, "Nothing", "Nothing", layout.marginX, layout.marginY, layout.width,
+                   layout.rowPitch);
+}
+
+// The scene each fade-out leads to.
+int NextScene(int step) {
+  switch (step) {
+    case TownMapStep::ToBattle: return SceneId::Battle;
+    case TownMapStep::ToGarage: return SceneId::Garage;
+    case TownMapStep::ToCustomizeShop: return SceneId::CustomizeShop;
+    default: return SceneId::PartsShop;
+  }
+}
+
+}  // namespace
+
+int64_t StageRowCount(const MapItemRecord& item, const StageProgress& progress) {
+  const int64_t maxStages = item.maxStages;
+  const int64_t reached = progress.reachedStage;
+  if (maxStages < 1) return 0;
+  return reached >= 1 && reached <= maxStages ? reached : maxStages;
+}
+
+std::string StageRowName(int64_t stage) { return "Stage" + std::to_string(stage); }
+
+void BuildTownWindows(CWindowMenu& windows, const std::map<int, MapItemRecord>& items,
+                      const std::map<std::string, StageProgress>& progress) {
+  windows.AddWindow(kCityLabel, kCityX, kCityY, kWindowDepth, kCityWindowKey);
+  AddRootTable(windows, kCityLabel, kCityTable);
+  for (const CityRow& row : kCityRows) windows.AddRow(kCityLabel, kTownTable, row.index, row.name);
+
+  for (const auto& [tabStop, item] : items) {
+    const auto entry = progress.find(item.name);
+    if (entry == progress.end() || entry->second.opened == 0) continue;
+    windows.AddWindow(item.name, item.position.x, item.position.y, kWindowDepth, item.tabStop);
+    AddRootTable(windows, item.name, kPlaceTable);
+    const int64_t rows = StageRowCount(item, entry->second);
+    for (int64_t i = 1; i <= rows; ++i)
+      windows.AddRow(item.name, kTownTable, static_cast<int>(i), StageRowName(i));
+  }
+}
+
+int CGameApp::TownMapInitDeviceObjects() {
+  // Without the master the map still comes up, with the city window alone: the garage and
+  // the shops stay reachable.
+  int result = 0;
+  if (LoadMapItemMaster() == 0) {
+    std::fprintf(stderr, "town map: cannot read %s; only the city window is shown\n",
+                 plat::Cp932ToUtf8(mapItemMasterPath).c_str());
+    result = E_FAIL;
+  }
+  sceneCamera = std::make_unique<CCamera>();
+  sceneCamera->InitDeviceObjects(device);
+  stageModel = std::make_unique<CModel>();
+  stageModel->InitDeviceObjects();
+  townWindows = std::make_unique<CWindowMenu>();
+  townWindows->InitDeviceObjects();
+  return result;
+}
+
+int CGameApp::TownMapRestoreDeviceObjects() {
+  stageModel->RestoreDeviceObjects("MenuMap1.x");
+  townWindows->RestoreDeviceObjects(device);
+  return 0;
+}
+
+int CGameApp::TownMapStartScene() {
+  // The stored eye is replaced by the view the map is drawn with.
+  sceneCamera->SetEye(0, 3, -10);
+  sceneCamera->SetLookAt(0, 0, 0);
+  sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 2, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
+
+  stageModel->SetPositionXYZ(0, 0, 0);
+  stageModel->SetRotationXYZ(0, 0, 0);
+  stageModel->StartScene();
+  stageModel->SetAlpha(0);
+
+  BuildTownWindows(*townWindows, mapItems, liveRecord.stageProgress);
+  townWindows->SelectWindow(kCityWindowKey);
+  townWindows->StartScene();
+
+  if (midiPlayer) midiPlayer->Play("StageSelect.mid");
+  return 0;
+}
+
+// The fade of the map model and the window menu, on the window cursor's alpha.
+int CGameApp::TownMapFade(int target, int up, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], townWindows->GetAlpha(), target, up, step,
+                  [&](const FadeMove& move) {
+                    move(stageModel);
+                    move(townWindows);
+                  });
+}
+
+int CGameApp::TownMapUpdateFrame() {
+  switch (sceneStep) {
+    case TownMapStep::FadeIn:
+      if (TownMapFade(255, 1, kFadeStep) == 0) sceneStep = TownMapStep::Choice;
+      break;
+
+    case TownMapStep::Choice: {
+      if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kTickSeconds) {
+        stageModel->UpdateFrame();
+        townWindows->UpdateFrame();
+        sceneTimers[SceneTimer::Tick].Reset();
+      }
+      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() < kKeyGateSeconds) break;
+
+      if (actionState[ActionIndex::Decide]) {
+        actionState[ActionIndex::Decide] = 0;
+        const std::string selection = townWindows->GetSelection();
+        for (const auto& [tabStop, item] : mapItems) {
+          for (int i = 1; i <= item.maxStages; ++i) {
+            if (selection == item.name + "：" + StageRowName(i)) {
+              stageFileName = item.name + std::to_string(i) + ".stg";
+              townWindows->SetAlpha(255);
+              sceneStep = TownMapStep::ToBattle;
+            }
+          }
+        }
+        bool cityRow = false;
+        for (const CityRow& row : kCityRows) {
+          if (selection == std::string(kCityLabel) + "：" + row.name) {
+            townWindows->SetAlpha(255);
+            sceneStep = row.step;
+            cityRow = true;
+          }
+        }
+        if (cityRow) return 0;
+        townWindows->Decide();
+      }
+      // Cancel stays set: a held key goes back again at every pass.
+      if (actionState[ActionIndex::Cancel]) townWindows->Cancel();
+      if (actionState[ActionIndex::Forward]) {
+        actionState[ActionIndex::Forward] = 0;
+        townWindows->CursorUp();
+      }
+      if (actionState[ActionIndex::Back]) {
+        actionState[ActionIndex::Back] = 0;
+        townWindows->CursorDown();
+      }
+      if (actionState[ActionIndex::KeyConfig]) {
+        actionState[ActionIndex::KeyConfig] = 0;
+        if (input) input->ConfigureDevices();
+      }
+      sceneTimers[SceneTimer::KeyGate].Reset();
+      break;
+    }
+
+    case TownMapStep::ToBattle:
+    case TownMapStep::ToGarage:
+    case TownMapStep::ToCustomizeShop:
+    case TownMapStep::ToPartsShop:
+      // The scene change stops the music.
+      if (TownMapFade(0, 0, kFadeStep) == 0) ChangeScene(NextScene(sceneStep));
+      break;
+
+    default:
+      break;
+  }
+  return 0;
+}
+
+int CGameApp::TownMapRenderScene() {
+  if (sceneCamera) sceneCamera->UpdateFrame();
+  if (stageModel) stageModel->Render();
+  if (townWindows) townWindows->Render();
+  return 0;
+}
+
+int CGameApp::TownMapInvalidateDeviceObjects() {
+  if (sceneCamera) sceneCamera->InvalidateDeviceObjects();
+  if (stageModel) stageModel->InvalidateDeviceObjects();
+  if (townWindows) townWindows->InvalidateDeviceObjects();
+  return 0;
+}
+
+int CGameApp::TownMapDeleteDeviceObjects() {
+  sceneCamera.reset();
+  stageModel.reset();
+  townWindows.reset();
+  mapItems.clear();
+  return 0;
+}

@@ -54,6 +54,14 @@ inline double BareFrameMs(plat::GfxDevice* d) {
   return (BenchNowMs() - start) / frames;
 }
 
+// Game frames, 17 ms apart on the hand-driven clock.
+inline void RunFrames(CGameApp* app, plat::ManualClock& clock, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    clock.Advance(17);
+    app->RenderFrame();
+  }
+}
+
 // The benchmark's iterations, one game frame each (17 ms apart on the hand-driven clock),
 // against a bare clear + present timed just before: ms_per_frame, bare_ms_per_frame and
 // ratio_to_clear_present.

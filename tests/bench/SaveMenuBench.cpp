@@ -39,15 +39,9 @@ void BM_SaveMenuChoiceFrame(benchmark::State& state) {
   EnterSlotTable(app, &clock);
   app->slotRecords[1] = slot1;
   if (app->sceneStep != SaveMenuStep::Choice) return state.SkipWithError("the menu never faded in");
-  for (int i = 0; i < 30; ++i) {  // every buffer at its size
-    clock.Advance(17);
-    app->RenderFrame();
-  }
+  RunFrames(app, clock, 30);  // every buffer at its size
   const long before = g_allocations.load();
-  for (int i = 0; i < 300; ++i) {
-    clock.Advance(17);
-    app->RenderFrame();
-  }
+  RunFrames(app, clock, 300);
   state.counters["allocations_per_300_frames"] = double(g_allocations.load() - before);
 
   TimeFramesAgainstBare(state, app, clock);

@@ -392,6 +392,21 @@ TEST(MapItemMaster, RecordsTakeThePreviousNumbers) {
   EXPECT_EQ(items.at(3).position.y, 45.0f);
 }
 
+TEST(MapItemMaster, StageCountsAreHeldTo0Through99) {
+  // (stage count word, count read); the next record, without one, takes the count read.
+  const struct {
+    const char* word;
+    int count;
+  } cases[] = {{"2147483647", 99}, {"100", 99}, {"99", 99}, {"3", 3}, {"0", 0}, {"-5", 0}};
+  for (const auto& c : cases) {
+    std::map<int, MapItemRecord> items;
+    ReadMapItemWords(Words(std::string("／／ タブストップ番号 2 最大ステージ数 ") + c.word + " ／／ ／／ タブストップ番号 3 ／／"),
+                     items);
+    EXPECT_EQ(items.at(2).maxStages, c.count) << c.word;
+    EXPECT_EQ(items.at(3).maxStages, c.count) << c.word;
+  }
+}
+
 TEST(CharaTextureMaster, PairsFirstAliasWins) {
   std::vector<std::pair<std::string, std::string>> pairs;
   ReadCharaTextureWords(Words("ミナ・普 mina.tga ケン・普 ken.tga ミナ・普 other.tga 余り"),

@@ -173,6 +173,16 @@ brightness() { mean "$@" | awk '{print $1 + $2 + $3}'; }
 region_lit() { [ "$(brightness "$1" "$2" "$3" "$4" "$5")" -gt "${6:-60}" ]; }
 region_dark() { [ "$(brightness "$1" "$2" "$3" "$4" "$5")" -lt "${6:-30}" ]; }
 
+# changed NAME OTHER X Y W H [MIN]
+#   True when more than MIN (20) pixels of the region differ by more than 24 in some channel
+#   between screenshots NAME and OTHER (something moved, appeared or blinks there).
+changed() { [ "$("$XWIN" diff "$ART/$1.ppm" "$ART/$2.ppm" "$3" "$4" "$5" "$6" 24)" -gt "${7:-20}" ]; }
+
+# label_shown NAME X Y [W]
+#   True when a town-map label stands at (X, Y) on screenshot NAME: near-white text in the
+#   W x 20 box there (W 95, a place name of five characters; the city's takes 170).
+label_shown() { [ "$(bright "$1" "$2" "$3" "${4:-95}" 20)" -gt 40 ]; }
+
 # wait_for NAME SECONDS COMMAND...
 #   Takes screenshot NAME every 0.25 s until COMMAND (given its own arguments, usually NAME
 #   and a region) succeeds, for up to SECONDS; false when it never does. Fades run one step

@@ -4,6 +4,7 @@
 
 #include "SceneTestUtil.h"
 #include "data/DataFile.h"
+#include "engine/Camera.h"
 #include "engine/Model.h"
 #include "engine/TexturedObject.h"
 #include "script/MsgBox.h"
@@ -98,7 +99,10 @@ TEST_F(StoryScene, PagesAdvanceOnlyWhenTypedAndTheEndFadesToTheTownMap) {
     }
     EXPECT_EQ(app.sceneId, SceneId::TownMap);
     EXPECT_EQ(app.storyModel, nullptr);
-    EXPECT_EQ(app.sceneCamera, nullptr);
+    // The camera is the town map's own now, with the town map's view.
+    ASSERT_NE(app.sceneCamera, nullptr);
+    EXPECT_EQ(*app.sceneCamera->GetViewMatrix(),
+              plat::MatrixLookAtLH(plat::Vec3(0, 2, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
   }
 }
 

@@ -21,6 +21,7 @@
 #include "platform/Encoding.h"
 #include "platform/Result.h"
 #include "platform/XMesh.h"
+#include "scenes/TownMapScene.h"
 
 namespace gamedatacheck {
 namespace {
@@ -148,6 +149,7 @@ class Checker {
     CheckPartStars();
     CheckCharaMaster();
     CheckMapItems();
+    CheckPlaceNames();
     CheckStages();
     CheckModelTextures();
     CheckScripts();
@@ -386,6 +388,21 @@ class Checker {
                                    "; places take 2 or more (1 is the city window)");
       if (item.maxStages < 1) Report(kMapItemMaster, "place " + item.name + " has no stage (最大ステージ数 below 1)");
       for (int n = 1; n <= item.maxStages; ++n) Need("Stage\\" + item.name + Number(n) + ".stg", kMapItemMaster);
+    }
+  }
+
+  // Each place has a name of its own, and none is the city's: the town map adds a place's
+  // table and rows to the first window with its label, so a second window of that label
+  // would stay empty and the city's would list the place's stages.
+  void CheckPlaceNames() {
+    std::map<std::string, int> firstTabStop;
+    for (const auto& [tabStop, item] : mapItems_) {
+      if (item.name == kCityLabel)
+        Report(kMapItemMaster, "place " + item.name + " (tab stop " + Number(tabStop) + ") has the city's name");
+      const auto [first, isNew] = firstTabStop.emplace(item.name, tabStop);
+      if (!isNew)
+        Report(kMapItemMaster, "places of tab stops " + Number(first->second) + " and " + Number(tabStop) +
+                                   " have one name, " + item.name);
     }
   }
 

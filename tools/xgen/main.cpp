@@ -494,31 +494,76 @@ Mesh Arena(int style, float half, int seed) {
   return m;
 }
 
+// The town map, an island seen from (0, 2, -5) towards the origin. Ground at depth z falls on
+// screen row 300 - 269 z / (5.39 + 0.93 z) and column 400 + 724 x / (5.39 + 0.93 z), so each
+// place stands under its label of the map-item master: the city under (370, 400), the desert
+// under (80, 120), the valley under (480, 100), the fortress under (620, 250). The shore is at
+// row 84; the sea and the sky fill the screen above it.
 Mesh TownMap() {
   Mesh m;
-  int ground = m.Mat(Textured(1, 1, 1, "XTexGrass1.bmp"));
-  int water = m.Mat(Paint(0.20f, 0.40f, 0.75f, 0.8f));
-  int road = m.Mat(Paint(0.30f, 0.30f, 0.32f));
-  int sand = m.Mat(Textured(1, 1, 1, "XTexSand1.bmp"));
-  int rock = m.Mat(Textured(0.8f, 0.8f, 0.8f, "XTexRock1.bmp"));
-  m.Box({0, -0.05f, 0}, {8, 0.1f, 5}, ground, 0.5f);
-  m.Box({-2.8f, 0.005f, 0}, {2.4f, 0.02f, 5}, sand, 0.5f);
-  m.Box({3.4f, -0.02f, 1.5f}, {1.2f, 0.02f, 2}, water);
-  m.Box({0, 0.01f, 0}, {8, 0.01f, 0.12f}, road);
-  m.Box({0.4f, 0.01f, 0}, {0.12f, 0.01f, 5}, road);
-  for (int i = 0; i < 5; ++i) {  // hills
-    float x = 2.2f + 0.4f * float(i % 3), z = -1.6f + 0.5f * float(i);
-    m.Frustum({x, 0, z}, {x, 0.3f + 0.1f * float(i % 2), z}, 0.4f, 0.05f, 10, rock);
+  int grass = m.Mat(Textured(0.75f, 0.85f, 0.75f, "XTexGrass1.bmp"));
+  int sand = m.Mat(Textured(0.80f, 0.66f, 0.50f, "XTexSand1.bmp"));
+  int rock = m.Mat(Textured(0.65f, 0.62f, 0.60f, "XTexRock1.bmp"));
+  int sea = m.Mat(Paint(0.12f, 0.28f, 0.50f, 0.6f));
+  int river = m.Mat(Paint(0.20f, 0.40f, 0.70f, 0.8f));
+  int sky = m.Mat(Glow(0.45f, 0.62f, 0.85f));
+  int road = m.Mat(Paint(0.28f, 0.28f, 0.30f, 0.1f));
+  int steel = m.Mat(Textured(0.45f, 0.47f, 0.52f, "XTexWall1.bmp"));
+  int rust = m.Mat(Paint(0.45f, 0.25f, 0.15f, 0.2f));
+  // A flat strip on the ground from a to b.
+  auto Strip = [&](V3 a, V3 b, float width, float y, int mat) {
+    V3 d = Norm(b - a), side{d.z * width / 2, 0, -d.x * width / 2};
+    a.y = b.y = y;
+    m.Poly({a - side, a + side, b + side, b - side}, {0, 1, 0}, mat, 0.5f);
+  };
+
+  // The island (top at y = 0), the sea beyond it and the sky at the horizon. Nothing lies
+  // under the island: no pixel of the map is drawn twice but under the places' features.
+  m.Box({0, -0.2f, 6}, {34, 0.4f, 23}, grass, 0.25f);
+  m.Poly({{-150, -0.25f, 17.5f}, {-150, -0.25f, 95}, {150, -0.25f, 95}, {150, -0.25f, 17.5f}}, {0, 1, 0}, sea);
+  m.Poly({{-150, -0.25f, 95}, {-150, 60, 95}, {150, 60, 95}, {150, -0.25f, 95}}, {0, 0, -1}, sky);
+
+  // The desert (ガルム砂漠): sand on the far left with a few dunes.
+  m.Box({-7.5f, 0.02f, 8.5f}, {10, 0.04f, 10}, sand, 0.3f);
+  const float dunes[][4] = {{-9.5f, 11, 1.6f, 0.35f}, {-6.5f, 12, 1.2f, 0.25f}, {-10.5f, 6.5f, 1.4f, 0.3f},
+                            {-4.0f, 5.5f, 1.0f, 0.2f}, {-7.5f, 4.8f, 1.1f, 0.22f}};
+  for (const auto& d : dunes) m.Sphere({d[0], 0.02f, d[1]}, {d[2], d[3], d[2] * 0.6f}, 8, 12, sand, true);
+
+  // The valley (ノルン渓谷): a river between two rocky ridges, far on the right.
+  Strip({2.8f, 0, 5.5f}, {2.9f, 0, 16.8f}, 0.7f, 0.02f, river);
+  for (int i = 0; i < 6; ++i) {
+    const float z = 6.5f + 1.8f * float(i), h = 0.45f + 0.15f * float(i % 3);
+    m.Frustum({1.0f - 0.1f * float(i % 2), 0, z}, {1.0f, h, z + 0.2f}, 0.9f, 0.15f, 10, rock);
+    m.Frustum({4.8f + 0.2f * float(i % 2), 0, z + 0.9f}, {4.9f, h + 0.1f, z + 0.9f}, 1.0f, 0.15f, 10, rock);
   }
-  // The city: a block of towers round the crossing.
-  int c1 = m.Mat(Paint(0.75f, 0.75f, 0.80f, 0.7f)), c2 = m.Mat(Paint(0.55f, 0.60f, 0.70f, 0.7f));
-  int glass = m.Mat(Glow(0.9f, 0.8f, 0.4f));
-  for (int i = 0; i < 16; ++i) {
-    float x = 0.4f + (float(i % 4) - 1.5f) * 0.22f, z = (float(i / 4) - 1.5f) * 0.22f;
-    if (std::fabs(x - 0.4f) < 0.12f || std::fabs(z) < 0.12f) continue;
-    float h = 0.15f + 0.05f * float((i * 7) % 5);
-    m.Box({x, h / 2, z}, {0.14f, h, 0.14f}, i % 2 ? c1 : c2);
-    m.Box({x, h + 0.01f, z}, {0.08f, 0.02f, 0.08f}, glass);
+
+  // The fortress (鉄の要塞): steel walls with corner towers on the right, near the city.
+  const float fx = 2.5f, fz = 1.25f, fw = 1.2f, fd = 1.0f, wallH = 0.16f;
+  m.Box({fx, wallH / 2, fz - fd / 2}, {fw, wallH, 0.08f}, steel, 2);
+  m.Box({fx, wallH / 2, fz + fd / 2}, {fw, wallH, 0.08f}, steel, 2);
+  m.Box({fx - fw / 2, wallH / 2, fz}, {0.08f, wallH, fd}, steel, 2);
+  m.Box({fx + fw / 2, wallH / 2, fz}, {0.08f, wallH, fd}, steel, 2);
+  for (float sx : {-1.0f, 1.0f})
+    for (float sz : {-1.0f, 1.0f})
+      m.Cylinder({fx + sx * fw / 2, 0, fz + sz * fd / 2}, {fx + sx * fw / 2, wallH * 1.6f, fz + sz * fd / 2}, 0.09f, 10, steel);
+  m.Box({fx, 0.12f, fz + 0.1f}, {0.5f, 0.24f, 0.4f}, rust);
+
+  // The roads from the city to the three places.
+  const V3 city{0.25f, 0, -2.25f};
+  Strip(city, {-4.5f, 0, 6.5f}, 0.12f, 0.03f, road);
+  Strip(city, {2.6f, 0, 6.0f}, 0.12f, 0.03f, road);
+  Strip(city, {fx - fw / 2, 0, fz}, 0.12f, 0.03f, road);
+
+  // The city (トブリナクスシティ): a block of towers round a square, just under its label.
+  int c1 = m.Mat(Paint(0.30f, 0.34f, 0.45f, 0.7f)), c2 = m.Mat(Paint(0.40f, 0.38f, 0.45f, 0.7f));
+  int glass = m.Mat(Glow(0.75f, 0.65f, 0.35f));
+  m.Box({city.x, 0.02f, city.z}, {0.95f, 0.04f, 0.6f}, road);
+  for (int i = 0; i < 15; ++i) {
+    const float x = city.x + (float(i % 5) - 2.0f) * 0.17f, z = city.z + (float(i / 5) - 1.0f) * 0.16f;
+    if (i == 7) continue;  // the square
+    const float h = 0.05f + 0.025f * float((i * 7) % 5);
+    m.Box({x, h / 2, z}, {0.11f, h, 0.11f}, i % 2 ? c1 : c2);
+    m.Box({x, h + 0.008f, z}, {0.06f, 0.016f, 0.06f}, glass);
   }
   return m;
 }
