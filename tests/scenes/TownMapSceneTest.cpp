@@ -216,10 +216,21 @@ TEST_P(TownMapChoice, FadesOutOver51TicksAndChangesWithTheMusicStopped) {
   if (CanPlayMusic()) {
     EXPECT_NE(app.midiPlayer->deviceId, 0) << "the music plays to the end of the fade";
   }
+  const int mapMusic = app.midiPlayer->deviceId;
   Update(31);
   EXPECT_EQ(app.sceneId, choice.scene);
-  EXPECT_EQ(app.midiPlayer->deviceId, 0);
-  EXPECT_FALSE(app.townWindows || app.stageModel || app.sceneCamera);
+  EXPECT_FALSE(app.townWindows || app.sceneCamera);
+  if (choice.scene == SceneId::Battle) {
+    // The battle has started with its own stage model and music in the map's place.
+    ASSERT_NE(app.stageModel, nullptr);
+    EXPECT_EQ(app.stageModel->fileName, app.stageInfo.modelFile);
+    if (CanPlayMusic()) {
+      EXPECT_NE(app.midiPlayer->deviceId, mapMusic);
+    }
+  } else {
+    EXPECT_EQ(app.midiPlayer->deviceId, 0);
+    EXPECT_EQ(app.stageModel, nullptr);
+  }
   EXPECT_TRUE(app.mapItems.empty());
   EXPECT_EQ(app.stageFileName, choice.stageFile ? choice.stageFile : "Before.stg");
 }
