@@ -164,7 +164,10 @@ shot() {
 # mean NAME X Y W H       prints the mean "R G B" (0-255) of a region of screenshot NAME
 # bright NAME X Y W H [MIN]   prints how many of its pixels have every channel >= MIN (200)
 # brightness NAME X Y W H     prints R + G + B of the region's mean
+# colored NAME X Y W H RMIN RMAX GMIN GMAX BMIN BMAX
+#                             prints how many of its pixels have each channel in its range
 mean() { "$XWIN" mean "$ART/$1.ppm" "$2" "$3" "$4" "$5"; }
+colored() { "$XWIN" colored "$ART/$1.ppm" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9" "${10}" "${11}"; }
 bright() { "$XWIN" count "$ART/$1.ppm" "$2" "$3" "$4" "$5" "${6:-200}"; }
 brightness() { mean "$@" | awk '{print $1 + $2 + $3}'; }
 
