@@ -11,25 +11,14 @@ make_workdir
 store_fixture BattleSlot.Dat GameData/Save/SaveData1.Dat
 store_fixture StandingTargetStage.stg GameData/Stage/ガルム砂漠1.stg
 
-prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
-menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
-slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
+slots_gone() { ! slot_table_shown "$1"; }
 town_shown() { label_shown "$1" 370 400 170 && label_shown "$1" 80 120; }
 stage1_shown() { [ "$(bright "$1" 93 148 60 24)" -gt 20 ]; }
 
 # Title -> "ロード" -> slot 1 -> the town map.
 load_slot_into_town() {
-  wait_for "$1-title" 20 prompt_shown "$1-title" || fail "no prompt under the title"
-  press space
-  wait_for "$1-menu" 5 menu_shown "$1-menu" || fail "no title menu"
-  local opened=0
-  for i in $(seq 1 10); do
-    shot "$1-slots$i"
-    slots_shown "$1-slots$i" && { opened=1; break; }
-    tap space
-  done
-  [ $opened = 1 ] || fail "the slot table did not open"
-  tap_until space "$1-town" 5 4 region_dark "$1-town" 0 0 800 600 || fail "slot 1 did not load"
+  open_slot_table "$1"
+  tap_until space "$1-leaving" 5 4 slots_gone "$1-leaving" || fail "slot 1 was not loaded"
   wait_for "$1-town" 20 town_shown "$1-town" || fail "the town map with the desert's window was not reached"
   no_error "town map"
 }

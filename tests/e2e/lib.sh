@@ -186,6 +186,32 @@ changed() { [ "$("$XWIN" diff "$ART/$1.ppm" "$ART/$2.ppm" "$3" "$4" "$5" "$6" 24
 #   W x 20 box there (W 95, a place name of five characters; the city's takes 170).
 label_shown() { [ "$(bright "$1" "$2" "$3" "${4:-95}" 20)" -gt 40 ]; }
 
+# title_prompt_shown NAME   the prompt under the title (it shows once the title's fade-in is
+#                           over, then blinks)
+# title_menu_shown NAME     the title's menu in its frame at (20, 440)
+# slot_table_shown NAME     the slot table beside it, at about (200, 415)-(595, 500), its first
+#                           row a stored slot's save time
+title_prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
+title_menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
+slot_table_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
+
+# open_slot_table PREFIX
+#   From the title's start to its slot table ("ロード"), screenshots PREFIX-title, -menu and
+#   -slotsN. The title acts on a held decide at every pass of its key gate, so the press that
+#   shows the menu may open the slot table as well; taps (shorter than the gate) go on from
+#   there, each checked on the screen.
+open_slot_table() {
+  wait_for "$1-title" 20 title_prompt_shown "$1-title" || fail "no prompt under the title"
+  press space
+  wait_for "$1-menu" 5 title_menu_shown "$1-menu" || fail "no title menu"
+  for i in $(seq 1 10); do
+    shot "$1-slots$i"
+    slot_table_shown "$1-slots$i" && return 0
+    tap space
+  done
+  fail "the slot table did not open: is slot 1 read?"
+}
+
 # wait_for NAME SECONDS COMMAND...
 #   Takes screenshot NAME every 0.25 s until COMMAND (given its own arguments, usually NAME
 #   and a region) succeeds, for up to SECONDS; false when it never does. Fades run one step
