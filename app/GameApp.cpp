@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "battle/BarGauge.h"
+#include "battle/MoneyItems.h"
+#include "battle/Tank.h"
 #include "engine/Camera.h"
 #include "engine/ExplosionEffect.h"
 #include "engine/KeyConfigDrawer.h"
 #include "engine/Model.h"
 #include "engine/MidiPlayer.h"
 #include "engine/NumberDisplay.h"
+#include "engine/SkyBoard.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "engine/SoundManager.h"
@@ -89,6 +93,7 @@ CGameApp::~CGameApp() {
   if (dataFile) {
     if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
     if (g_msgBox) g_msgBox->DeleteDeviceObjects();
+    CTank::ReleaseLockOnResources();
     ReleaseExplosionMeshes();
     ReleaseMeshCache();
     ReleaseTextureCache();
@@ -130,6 +135,8 @@ int CGameApp::InitDeviceObjects() {
   if (g_msgBox) g_msgBox->InitDeviceObjects(device);
   SetupModelSystem(device);
   LoadExplosionMeshes("Bakuhatu1.x");
+  CTank::RegisterSounds(soundManager.get());
+  CTank::LoadLockOnResources(device);
   for (int i = 0; i < kSceneTimerCount; ++i) {
     sceneTimers[i].Start();
     sceneFonts.push_back(std::make_unique<CTextFont>("ＭＳ ゴシック", 16, TextStyle::Bold));
@@ -193,6 +200,7 @@ int CGameApp::DeleteDeviceObjects() {
   if (g_msgBox) g_msgBox->DeleteDeviceObjects();
   if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
   if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
+  CTank::ReleaseLockOnResources();
   ReleaseExplosionMeshes();
   ReleaseMeshCache();
   ReleaseTextureCache();
@@ -211,6 +219,8 @@ int CGameApp::OneTimeCleanup() {
   mouseCursor.reset();
   if (midiPlayer) midiPlayer->Release();
   midiPlayer.reset();
+  // The tanks, shots and explosions keep the sound manager for every scene; it goes now.
+  CTank::RegisterSounds(nullptr);
   if (soundManager) soundManager->ReleaseAudioPaths();
   soundManager.reset();
   ForgetTextureDevice();

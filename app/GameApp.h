@@ -14,6 +14,7 @@
 #include "data/GameRecord.h"
 #include "engine/Input.h"
 #include "engine/Timer.h"
+#include "platform/XMesh.h"
 #include "scenes/ButtonRecord.h"
 #include "scenes/ViewEntry.h"
 
@@ -27,7 +28,19 @@ class CKeyConfigDrawer;
 class CTableMenu;
 class CModel;
 class CWindowMenu;
+class CTank;
+class CSkyBoard;
+class CBarGauge;
+class CMoneyItems;
 struct StorySceneSetup;
+
+// What one fighting update of the battle gathers for one tank: the position override of the
+// collision rules (a component of 0: no change) and the damage of the shots that hit it
+// (-1: none).
+struct BattleTankFrame {
+  plat::Vec3 positionOverride;
+  int damageSum = -1;
+};
 
 enum SceneId : int {
   Title = 0,
@@ -207,12 +220,52 @@ class CGameApp : public CD3D8Application {
   // The places of the town map by tab stop, read at every entry.
   std::map<int, MapItemRecord> mapItems;
 
-  // -- Battle (battle/BattleScene.cpp) --
-  // The tank list, the sky board, the head-up displays and gauges, the coins, timeLeft and
-  // battleMoney go here (the stage model is stageModel, in the town map's section).
+  // -- Battle (battle/BattleScene.cpp, battle/BattleUpdate.cpp) --
+  // The stage model is stageModel, in the town map's section; it exists from a set-up that
+  // succeeded to the battle's teardown.
+  // The player's tank first, then one tank per enemy of the stage in pilot-name order; a
+  // destroyed tank is deleted and erased.
+  std::vector<std::unique_ptr<CTank>> tanks;
+  // What a fighting update gathers for each tank, in the order of `tanks` and erased with its
+  // tank; reserved at the set-up.
+  std::vector<BattleTankFrame> tankFrames;
+  // The hits of one contact ray, kept for the next.
+  std::vector<plat::MeshHit> contactHits;
+  std::unique_ptr<CSkyBoard> skyBoard;
+  // The head-up display: the player's HP, the live enemies, the seconds left, the ammunition,
+  // the CP bar and the bullet icon (the money is numberDisplay).
+  std::unique_ptr<CNumberDisplay> hpDisplay;
+  std::unique_ptr<CNumberDisplay> enemyCountDisplay;
+  std::unique_ptr<CNumberDisplay> timeDisplay;
+  std::unique_ptr<CNumberDisplay> ammoDisplay;
+  std::unique_ptr<CBarGauge> cpGauge;
+  std::unique_ptr<CScreenQuad> bulletIcon;
+  std::unique_ptr<CMoneyItems> moneyItems;
+  // Set at every battle start; they keep their values after the battle.
+  int timeLeft = 60;
+  int battleMoney = 0;  // picked up in this battle, taken back by a loss
   // Set by the stage reader for the battle.
   int stageClearedBefore = 0;
   int openingStorySeen = 0;
+
+  // The battle's fade of every drawable on the stage model's alpha: 1 while fading, 0 once set.
+  int BattleFade(int target, int up, int step);
+  // The enemy tanks neither exploding nor dead; 1.
+  int CountLiveEnemies(int& count);
+  // The stage's floor, ceiling and wall rays for the tank, from its previous position, into
+  // its position override.
+  void BattleStageContact(CTank& tank, plat::Vec3* positionOverride);
+  // The first tank with the player flag; null when there is none.
+  CTank* BattlePlayerTank() const;
+  // The battle was built (a failed set-up leaves no stage model).
+  bool BattleBuilt() const { return stageModel != nullptr && moneyItems != nullptr; }
+  // Steps of the battle's update (battle/BattleUpdate.cpp).
+  void BattleKeepPlayerCurrent(CTank* player);
+  void BattleStartStory(const std::string& story, int storyStep, int nextStep);
+  void BattleStory(int next, int seen);
+  void BattleFight(CTank* player);
+  void BattleRemoveTank(size_t index);
+  void BattleWriteClear();
 
   // -- Save menu (scenes/SaveMenuScene.cpp) --
   // Its table menu is sceneMenus[0]; it has no other objects (a failed save is told with

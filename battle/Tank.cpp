@@ -10,6 +10,10 @@
 namespace {
 
 constexpr size_t kReservedPuffs = 8;
+// Every action a tank can run at once (the model's own and the eight tank actions), made at
+// construction and kept for reuse, so that starting and stopping them in play allocates
+// nothing.
+constexpr size_t kReservedActions = 10;
 constexpr float kToRadian = 0.017453292f;
 
 constexpr int Id(TankAction action) { return static_cast<int>(action); }
@@ -56,6 +60,9 @@ CTank::CTank()
       lockOn(std::make_unique<CLockOn>()),
       puffs(std::make_unique<CExplosionEffect>()) {
   puffs->puffs.reserve(kReservedPuffs);
+  model.actions.reserve(kReservedActions);
+  model.spareActions.reserve(kReservedActions);
+  while (model.spareActions.size() < kReservedActions) model.spareActions.push_back(std::make_unique<ModelAction>());
   reloadTimer.Start();
   shotTimer.Start();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "BattleBench.h"
 #include "BenchApp.h"
 #include "battle/MissileLauncher.h"
 #include "battle/Tank.h"
@@ -22,15 +23,6 @@
 
 
 namespace {
-
-// A small fixed random sequence.
-struct Lcg {
-  uint32_t state = 12345;
-  float Next(float lo, float hi) {
-    state = state * 1664525u + 1013904223u;
-    return lo + (hi - lo) * float(state >> 8) / float(1u << 24);
-  }
-};
 
 // The stage and shot models from the build's GameData in a mesh cache of their own; the
 // cache of a game object that may run in the same process is put aside meanwhile.
@@ -50,19 +42,12 @@ class BattleBenchWorld {
   }
   bool Ok() const { return stage.GetMesh() != nullptr; }
   // A straight shot from a random point of the open arena, heading anywhere on the level.
-  FireParams RandomShot() {
-    FireParams p;
-    p.position = {random.Next(areaMin.x + 3, areaMax.x - 3), random.Next(0.2f, 0.8f),
-                  random.Next(areaMin.z + 3, areaMax.z - 3)};
-    p.orientation = plat::QuaternionRotationYawPitchRoll(random.Next(0, 6.283f), 0, 0);
-    p.damage = 30;
-    return p;
-  }
+  FireParams RandomShot() { return RandomArenaShot(random, areaMin, areaMax); }
 
   MeshCache saved_;
   CModel stage;
   plat::Vec3 areaMin, areaMax;
-  Lcg random;
+  BenchRandom random;
   plat::ManualClock clock{100000};
 };
 

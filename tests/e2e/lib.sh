@@ -164,7 +164,10 @@ shot() {
 # mean NAME X Y W H       prints the mean "R G B" (0-255) of a region of screenshot NAME
 # bright NAME X Y W H [MIN]   prints how many of its pixels have every channel >= MIN (200)
 # brightness NAME X Y W H     prints R + G + B of the region's mean
+# colored NAME X Y W H RMIN RMAX GMIN GMAX BMIN BMAX
+#                             prints how many of its pixels have each channel in its range
 mean() { "$XWIN" mean "$ART/$1.ppm" "$2" "$3" "$4" "$5"; }
+colored() { "$XWIN" colored "$ART/$1.ppm" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9" "${10}" "${11}"; }
 bright() { "$XWIN" count "$ART/$1.ppm" "$2" "$3" "$4" "$5" "${6:-200}"; }
 brightness() { mean "$@" | awk '{print $1 + $2 + $3}'; }
 
@@ -182,6 +185,32 @@ changed() { [ "$("$XWIN" diff "$ART/$1.ppm" "$ART/$2.ppm" "$3" "$4" "$5" "$6" 24
 #   True when a town-map label stands at (X, Y) on screenshot NAME: near-white text in the
 #   W x 20 box there (W 95, a place name of five characters; the city's takes 170).
 label_shown() { [ "$(bright "$1" "$2" "$3" "${4:-95}" 20)" -gt 40 ]; }
+
+# title_prompt_shown NAME   the prompt under the title (it shows once the title's fade-in is
+#                           over, then blinks)
+# title_menu_shown NAME     the title's menu in its frame at (20, 440)
+# slot_table_shown NAME     the slot table beside it, at about (200, 415)-(595, 500), its first
+#                           row a stored slot's save time
+title_prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
+title_menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
+slot_table_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
+
+# open_slot_table PREFIX
+#   From the title's start to its slot table ("ロード"), screenshots PREFIX-title, -menu and
+#   -slotsN. The title acts on a held decide at every pass of its key gate, so the press that
+#   shows the menu may open the slot table as well; taps (shorter than the gate) go on from
+#   there, each checked on the screen.
+open_slot_table() {
+  wait_for "$1-title" 20 title_prompt_shown "$1-title" || fail "no prompt under the title"
+  press space
+  wait_for "$1-menu" 5 title_menu_shown "$1-menu" || fail "no title menu"
+  for i in $(seq 1 10); do
+    shot "$1-slots$i"
+    slot_table_shown "$1-slots$i" && return 0
+    tap space
+  done
+  fail "the slot table did not open: is slot 1 read?"
+}
 
 # wait_for NAME SECONDS COMMAND...
 #   Takes screenshot NAME every 0.25 s until COMMAND (given its own arguments, usually NAME
@@ -214,33 +243,17 @@ tap_until() {
 }
 
 # load_slot1 [PREFIX]
-#   From the title just started: space shows the menu on "ロード", taps open the slot table
-#   and load its first row, save slot 1 (stored before start_game). Returns once the title
-#   fades out towards the town map; fails when a step does not show. The screenshots are
-#   PREFIX (default none) + 1-title, 2-menu, 3-slotsN, 4-leaving.
+#   From the title just started: opens the slot table (open_slot_table PREFIX) and loads its
+#   first row, save slot 1 (stored before start_game). Returns once the title fades out
+#   towards the town map; fails when a step does not show. Screenshots PREFIX-title, -menu,
+#   -slotsN and -leaving.
 load_slot1() {
-  local p=${1:-} opened=0 i
-  # The prompt under the title shows once the title's fade-in is over (it then blinks).
-  _prompt_shown() { [ "$(bright "$1" 320 480 300 40 100)" -gt 30 ]; }
-  _menu_shown() { [ "$(bright "$1" 20 440 175 90)" -gt 100 ]; }
-  # The slot table opens beside the first menu, at about (200, 415)-(595, 500), with the
-  # stored slot's save time as its first row.
-  _slots_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
-  _slots_gone() { ! _slots_shown "$1"; }
-  wait_for "${p}1-title" 20 _prompt_shown "${p}1-title" || fail "no prompt under the title"
-  # The title acts on a held decide at every pass of its key gate, so the press that shows
-  # the menu may open the slot table as well; taps (shorter than the gate) go on from there.
-  press space
-  wait_for "${p}2-menu" 5 _menu_shown "${p}2-menu" || fail "no menu"
-  for i in $(seq 1 10); do
-    shot "${p}3-slots$i"
-    _slots_shown "${p}3-slots$i" && { opened=1; break; }
-    tap space
-  done
-  [ $opened = 1 ] || fail "the slot table did not open: is slot 1 read?"
+  local p=${1:-load}
+  open_slot_table "$p"
   # Once the title has seen the tap it fades out (about 1.5 s) and the slot table goes with
   # it; until then tap again.
-  tap_until space "${p}4-leaving" 5 4 _slots_gone "${p}4-leaving" || fail "slot 1 was not loaded"
+  _slots_gone() { ! slot_table_shown "$1"; }
+  tap_until space "$p-leaving" 5 4 _slots_gone "$p-leaving" || fail "slot 1 was not loaded"
 }
 
 # no_error WHAT

@@ -6,6 +6,8 @@
 //   xwin shot NAME FILE          writes the window's picture as a binary PPM
 //   xwin mean FILE X Y W H       prints the mean "R G B" (0-255) of a region of a PPM
 //   xwin count FILE X Y W H MIN  prints how many pixels of the region have every channel >= MIN
+//   xwin colored FILE X Y W H RMIN RMAX GMIN GMAX BMIN BMAX
+//                                prints how many pixels have each channel within its range
 //   xwin diff FILE1 FILE2 X Y W H TOL  prints how many pixels of the region differ between
 //                                      the two PPMs by more than TOL in some channel
 #include <X11/Xlib.h>
@@ -70,7 +72,7 @@ bool Clip(const Picture& p, int* x, int* y, int* w, int* h) {
 
 int Analyse(int argc, char** argv) {
   const std::string verb = argv[1];
-  if (argc < 7 || (verb == "count" && argc < 8)) return 2;
+  if (argc < 7 || (verb == "count" && argc < 8) || (verb == "colored" && argc < 13)) return 2;
   Picture p;
   if (!ReadPpm(argv[2], &p)) {
     std::fprintf(stderr, "cannot read %s\n", argv[2]);
@@ -79,6 +81,10 @@ int Analyse(int argc, char** argv) {
   int x = std::atoi(argv[3]), y = std::atoi(argv[4]), w = std::atoi(argv[5]), h = std::atoi(argv[6]);
   if (!Clip(p, &x, &y, &w, &h)) return 2;
   const int minimum = verb == "count" ? std::atoi(argv[7]) : 0;
+  int range[6] = {0, 255, 0, 255, 0, 255};  // colored: low and high of R, G, B
+  if (verb == "colored")
+    for (int i = 0; i < 6; ++i) range[i] = std::atoi(argv[7 + i]);
+  long inRange = 0;
   double sum[3] = {0, 0, 0};
   long count = 0;
   for (int row = y; row < y + h; ++row)
@@ -86,10 +92,13 @@ int Analyse(int argc, char** argv) {
       const unsigned char* px = &p.rgb[(size_t(row) * size_t(p.width) + size_t(col)) * 3];
       for (int c = 0; c < 3; ++c) sum[c] += px[c];
       if (px[0] >= minimum && px[1] >= minimum && px[2] >= minimum) ++count;
+      if (px[0] >= range[0] && px[0] <= range[1] && px[1] >= range[2] && px[1] <= range[3] && px[2] >= range[4] &&
+          px[2] <= range[5])
+        ++inRange;
     }
   const double n = double(w) * h;
   if (verb == "mean") std::printf("%d %d %d\n", int(sum[0] / n + 0.5), int(sum[1] / n + 0.5), int(sum[2] / n + 0.5));
-  else std::printf("%ld\n", count);
+  else std::printf("%ld\n", verb == "colored" ? inRange : count);
   return 0;
 }
 
@@ -155,7 +164,8 @@ int Shot(Display* display, Window w, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc >= 2 && (std::string(argv[1]) == "mean" || std::string(argv[1]) == "count")) return Analyse(argc, argv);
+  if (argc >= 2 && (std::string(argv[1]) == "mean" || std::string(argv[1]) == "count" || std::string(argv[1]) == "colored"))
+    return Analyse(argc, argv);
   if (argc >= 2 && std::string(argv[1]) == "diff") return Diff(argc, argv);
   if (argc != 3 && !(argc == 4 && std::string(argv[1]) == "shot")) {
     std::fprintf(stderr, "usage: xwin size|close|exists NAME, xwin shot NAME FILE, xwin mean|count FILE X Y W H [MIN], xwin diff FILE1 FILE2 X Y W H TOL\n");

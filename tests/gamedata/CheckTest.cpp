@@ -40,15 +40,17 @@ struct Fixture {
   Fixture() {
     words["Data\\PartsMaster.Dat"] =
         "／／パーツ情報 "
-        "／／ 大分類 武器 パーツ名 砲 カスタマイズ上限 2 データファイル名 W カスタマイズ価格 100 価格 10 ／／ "
-        "／／ 大分類 武器 パーツ名 敵砲 カスタマイズ上限 1 データファイル名 E 価格 10 非売品 ／／ "
-        "／／ 大分類 ボディ パーツ名 胴 カスタマイズ上限 1 データファイル名 B 価格 10 ／／ "
-        "／／ 大分類 キャタピラ パーツ名 脚 カスタマイズ上限 1 データファイル名 C 価格 10 ／／ "
+        "／／ 大分類 武器 パーツ名 砲 カスタマイズ上限 2 攻撃力 3 4 連射性 1 2 ホーミング性 1 1 "
+        "データファイル名 W カスタマイズ価格 100 価格 10 ／／ "
+        "／／ 大分類 武器 パーツ名 ガトリング砲 カスタマイズ上限 1 攻撃力 2 連射性 3 ホーミング性 10 "
+        "データファイル名 E 価格 10 非売品 ／／ "
+        "／／ 大分類 ボディ パーツ名 胴 カスタマイズ上限 1 耐久値 2 データファイル名 B 価格 10 ／／ "
+        "／／ 大分類 キャタピラ パーツ名 脚 カスタマイズ上限 1 機動力 1 データファイル名 C 価格 10 ／／ "
         "／／パーツ情報終わり";
     words["Data\\CombinationPartsMaster.Dat"] =
         "砲 1 胴 1 脚 1 Tank\\T1.x "
         "砲 2 胴 1 脚 1 Tank\\T2.x "
-        "敵砲 1 胴 1 脚 1 Tank\\T3.x";
+        "ガトリング砲 1 胴 1 脚 1 Tank\\T3.x";
     words["Data\\MsgBoxCharaTexMaster.Dat"] =
         "Nothing Nothing 隊長・普 Chara\\A.tga カスタマイズショップ店員・普 Chara\\K.tga ショップ妹・普 Chara\\K.tga";
     words["Data\\MapItemDataMaster.Dat"] =
@@ -73,7 +75,7 @@ struct Fixture {
     files["XFile\\Tank\\T1.x"] = Model("Tex.bmp");
     files["XFile\\Tank\\T2.x"] = Model("");
     files["XFile\\Tank\\T3.x"] = Model("");
-    files["XFile\\Stage\\S.x"] = Model("");
+    files["XFile\\Stage\\S.x"] = Floor();
     for (const char* texture : {"Tex.bmp", "Chara\\A.tga", "Chara\\K.tga"}) files[std::string("Texture\\") + texture] = "px";
     files["Music\\MIDI\\B.mid"] = "MThd";
   }
@@ -85,10 +87,20 @@ struct Fixture {
                        story + " ＥＤストーリーファイル Nothing ＢＧＭファイル B.mid アドプレイス情報 " + addPlaces +
                        " ネクストサイクル情報 Nothing ／／ステージ情報終わり "
                        "／／プレイヤー初期設定 位置 0 0 0 アングル 0 0 0 ／／プレイヤー初期設定終わり ／／敵情報 ";
-    if (enemy) text += "／／ 操縦者名 敵 最大ＨＰ 10 ＨＰ 10 タンクタイプ Zako1 ／／ ";
+    if (enemy) text += "／／ 操縦者名 敵 位置 2 0 3 最大ＨＰ 10 ＨＰ 10 所持金 150 タンクタイプ Zako1 ／／ ";
     text += "／／敵情報終わり ／／敵所持パーツ情報 ";
-    if (enemy) text += "／／武器 敵砲 1 敵 ／／武器終わり ／／ボディ 胴 1 敵 ／／ボディ終わり ／／キャタピラ 脚 1 敵 ／／キャタピラ終わり ";
+    if (enemy) text += "／／武器 ガトリング砲 1 敵 ／／武器終わり ／／ボディ 胴 1 敵 ／／ボディ終わり ／／キャタピラ 脚 1 敵 ／／キャタピラ終わり ";
     return text + "／／敵所持パーツ情報終わり";
+  }
+
+  // A floor 20 x 20 with its top at y = -0.01 and a wall across x = 5 (z from 5 to 10).
+  static std::string Floor() {
+    return "xof 0303txt 0032\n"
+           "Mesh floor {\n 8;\n -10.0;-0.01;-10.0;,\n 10.0;-0.01;-10.0;,\n 10.0;-0.01;10.0;,\n -10.0;-0.01;10.0;,\n"
+           " 5.0;0.0;5.0;,\n 5.0;2.0;5.0;,\n 5.0;2.0;10.0;,\n 5.0;0.0;10.0;;\n"
+           " 4;\n 3;0,2,1;,\n 3;0,3,2;,\n 3;4,5,6;,\n 3;4,6,7;;\n"
+           " MeshMaterialList {\n  1;\n  4;\n  0,0,0,0;;\n  Material {\n   1.0;1.0;1.0;1.0;;\n   0.0;\n"
+           "   0.0;0.0;0.0;;\n   0.0;0.0;0.0;;\n  }\n }\n}\n";
   }
 
   // A one-triangle model; a part's fits a grid cell, its footprint centred on the origin.
@@ -204,8 +216,8 @@ const BrokenCase kBrokenCases[] = {
      [](Fixture& f) { f.Edit("Data\\CombinationPartsMaster.Dat", "砲 2 胴 1 脚 1 Tank\\T2.x", ""); },
      "Data\\CombinationPartsMaster.Dat: no tank model for 砲 2 / 胴 1 / 脚 1"},
     {"CombinationOfAnEnemy",
-     [](Fixture& f) { f.Edit("Data\\CombinationPartsMaster.Dat", "敵砲 1 胴 1 脚 1 Tank\\T3.x", ""); },
-     "Stage\\P1.stg: no tank model in Data\\CombinationPartsMaster.Dat for enemy 敵: 敵砲 1 / 胴 1 / 脚 1"},
+     [](Fixture& f) { f.Edit("Data\\CombinationPartsMaster.Dat", "ガトリング砲 1 胴 1 脚 1 Tank\\T3.x", ""); },
+     "Stage\\P1.stg: no tank model in Data\\CombinationPartsMaster.Dat for enemy 敵: ガトリング砲 1 / 胴 1 / 脚 1"},
     {"PartModelOfTheSecondLevel", [](Fixture& f) { f.Remove("XFile\\Parts\\W2.x"); },
      "XFile\\Parts\\W2.x: missing, named by Data\\PartsMaster.Dat"},
     {"PartModelOfAnEnemyOnlyPart", [](Fixture& f) { f.Remove("XFile\\Parts\\E1.x"); },
@@ -267,6 +279,31 @@ const BrokenCase kBrokenCases[] = {
     {"TabStopOfTheCityWindow",
      [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "タブストップ番号 3", "タブストップ番号 1"); },
      "Data\\MapItemDataMaster.Dat: place Q has tab stop 1"},
+    {"StarValueAboveTen", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "攻撃力 3 4", "攻撃力 3 12"); },
+     "Data\\PartsMaster.Dat: part 砲 has 攻撃力 12 at level 2 (the garage shows it as that many ☆: 1 to 10)"},
+    {"StarValueMissing", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "機動力 1", ""); },
+     "Data\\PartsMaster.Dat: part 脚 has 機動力 0 at level 1"},
+    {"StageWithoutPlace", [](Fixture& f) { f.Edit("Stage\\Q1.stg", "ステージ分類 Q", ""); },
+     "Stage\\Q1.stg: no place (ステージ分類)"},
+    {"EnemyWeaponWithoutLauncher", [](Fixture& f) { f.Edit("Stage\\P1.stg", "ガトリング砲 1 敵", "砲 1 敵"); },
+     "Stage\\P1.stg: enemy 敵 has the weapon 砲, which no launcher fires"},
+    {"EnemyWithoutHp", [](Fixture& f) { f.Edit("Stage\\P1.stg", "ＨＰ 10 所持金", "ＨＰ 0 所持金"); },
+     "Stage\\P1.stg: enemy 敵 has HP 0 of 10"},
+    {"TracerWithoutRoute",
+     [](Fixture& f) { f.Edit("Stage\\P1.stg", "タンクタイプ Zako1", "タンクタイプ RootTracer1 // //"); },
+     "Stage\\P1.stg: enemy 敵 is a RootTracer1 without route points"},
+    {"MoneyNotInCoins", [](Fixture& f) { f.Edit("Stage\\P1.stg", "所持金 150", "所持金 120"); },
+     "Stage\\P1.stg: enemy 敵 carries 120 (所持金 in coins: a multiple of 50)"},
+    {"StageModelMoved",
+     [](Fixture& f) { f.Edit("Stage\\P1.stg", "次のステージファイル P2.stg", "位置 0 1 0 次のステージファイル P2.stg"); },
+     "Stage\\P1.stg: the stage model is moved or turned"},
+    {"StartAboveTheFloor", [](Fixture& f) { f.Edit("Stage\\P1.stg", "位置 0 0 0 アングル", "位置 0 3 0 アングル"); },
+     "Stage\\P1.stg: the player's start (0, 3, 0) has no floor within 0.5 below"},
+    {"StartNearAWall", [](Fixture& f) { f.Edit("Stage\\P1.stg", "位置 2 0 3", "位置 4.5 0 7"); },
+     "Stage\\P1.stg: enemy 敵's start (4.5, 0, 7) is 0.5 from a wall"},
+    {"RoutePointOffTheFloor",
+     [](Fixture& f) { f.Edit("Stage\\P1.stg", "タンクタイプ Zako1", "タンクタイプ RootTracer1 // 0 0 0 30 0 0 //"); },
+     "Stage\\P1.stg: enemy 敵's route point 2 (30, 0, 0) has no floor within 0.5 below"},
     {"TwoPlacesOfOneName", [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "マップアイテム名 Q", "マップアイテム名 P"); },
      "Data\\MapItemDataMaster.Dat: places of tab stops 2 and 3 have one name, P"},
     {"PlaceOfTheCitysName",
@@ -304,8 +341,8 @@ const BrokenCase kBrokenCases[] = {
      "Save\\InitData.Dat: 2 allied units have 出撃フラグ 1"},
     {"InitialGameTankWithoutBody", [](Fixture& f) { f.Edit("Save\\InitData.Dat", "胴 1 隊長", "胴 1 Nothing"); },
      "Save\\InitData.Dat: the allied pilot 隊長 has no ボディ equipped"},
-    {"PartNameWithOneByteCharacters", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "パーツ名 敵砲", "パーツ名 敵砲2"); },
-     "Data\\PartsMaster.Dat: the part name 敵砲2 is not all full-width characters"},
+    {"PartNameWithOneByteCharacters", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "パーツ名 ガトリング砲", "パーツ名 ガトリング砲2"); },
+     "Data\\PartsMaster.Dat: the part name ガトリング砲2 is not all full-width characters"},
     {"PilotNameWithOneByteCharacters",
      [](Fixture& f) {
        f.Edit("Save\\InitData.Dat", "／／ ／／味方タンク情報終わり", "／／ ／／ 操縦者名 Ｂｅｎ1 キャラＩＤ 2 ／／ ／／味方タンク情報終わり");

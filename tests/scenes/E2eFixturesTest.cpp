@@ -39,3 +39,24 @@ TEST_F(E2eFixtures, TheSaveSlotAndTheStageRead) {
   EXPECT_EQ(app.stageInfo.enemies.at("的Ａ")->hp, 10);
   EXPECT_FALSE(app.stageInfo.enemies.at("的Ａ")->modelFile.empty()) << "the part combination is known";
 }
+
+TEST_F(E2eFixtures, TheBattleSlotAndItsStageRead) {
+  StoreE2eFixture("BattleSlot.Dat", app.savePaths[1]);
+  ReloadData();
+  const GameRecord& slot = app.slotRecords[1];
+  ASSERT_EQ(slot.valid, 1);
+  ASSERT_EQ(slot.stageProgress.size(), 1u) << "one place open";
+  EXPECT_EQ(slot.stageProgress.at("ガルム砂漠").reachedStage, 1u);
+
+  StoreE2eFixture("StandingTargetStage.stg", "GameData\\Stage\\ガルム砂漠1.stg");
+  UseSlot(1);
+  ASSERT_EQ(app.SelectSortieUnit(), 0);
+  EXPECT_EQ(app.LoadStageFile("GameData\\Stage\\ガルム砂漠1.stg"), 1);
+  const UnitRecord& target = *app.stageInfo.enemies.at("的Ａ");
+  EXPECT_EQ(target.tankType, "Target1") << "neither tracer nor grunt: it never moves or fires";
+  EXPECT_EQ(target.position.z - app.stageInfo.playerPosition.z, 6.0f);
+  EXPECT_EQ(target.money, 150);
+  EXPECT_EQ(app.stageInfo.nextCycle, "Nothing");
+  EXPECT_EQ(app.stageInfo.openingStory, "Stage\\Nothing");
+  EXPECT_FALSE(target.modelFile.empty());
+}

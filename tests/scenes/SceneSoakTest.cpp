@@ -21,7 +21,7 @@ const SoakScene kScenes[] = {
     {SceneId::Garage, "garage", nullptr},
     {SceneId::CustomizeShop, "customize shop", nullptr},
     {SceneId::PartsShop, "parts shop", nullptr},
-    {SceneId::Battle, "battle", nullptr},
+    {SceneId::Battle, "battle", [](CGameApp& app) { app.stageFileName = "ガルム砂漠1.stg"; }},
     {SceneId::SaveMenu, "save menu", nullptr},
     {SceneId::Ending, "ending", nullptr},
 };

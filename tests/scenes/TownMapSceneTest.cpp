@@ -219,12 +219,19 @@ TEST_P(TownMapChoice, FadesOutOver51TicksAndChangesWithTheMusicStopped) {
   }
   Update(31);
   EXPECT_EQ(app.sceneId, choice.scene);
-  // The town map's piece is stopped (a scene that plays its own opens it anew); its objects
-  // are gone (the camera is shared: the scene entered may make its own).
+  // The town map's piece is stopped (a scene that plays its own opens it anew); its windows
+  // are gone.
   if (townMusic != 0) {
     EXPECT_NE(app.midiPlayer->deviceId, townMusic);
   }
-  EXPECT_FALSE(app.townWindows || app.stageModel);
+  EXPECT_FALSE(app.townWindows);
+  if (choice.scene == SceneId::Battle) {
+    // The battle has started with its own stage model in the map's place.
+    ASSERT_NE(app.stageModel, nullptr);
+    EXPECT_EQ(app.stageModel->fileName, app.stageInfo.modelFile);
+  } else {
+    EXPECT_EQ(app.stageModel, nullptr);
+  }
   EXPECT_TRUE(app.mapItems.empty());
   EXPECT_EQ(app.stageFileName, choice.stageFile ? choice.stageFile : "Before.stg");
 }

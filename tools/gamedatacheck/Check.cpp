@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
+#include <cstdio>
 #include <cstring>
 
 #include "data/DataFile.h"
@@ -16,6 +18,7 @@
 #include "data/MapItemMaster.h"
 #include "data/PartsMaster.h"
 #include "data/SaveFile.h"
+#include "battle/Tank.h"
 #include "data/StageFile.h"
 #include "platform/Encoding.h"
 #include "platform/Result.h"
@@ -149,6 +152,7 @@ class Checker {
     CheckInitialGame();
     CheckFullWidthNames();
     CheckShopParts();
+    CheckPartStars();
     CheckCharaMaster();
     CheckMapItems();
     CheckPlaceNames();
@@ -312,16 +316,17 @@ class Checker {
       for (const plat::VertexModel& v : mesh.vertices) radius = std::max(radius, std::hypot(v.x, v.z));
       const float centreX = (lo[0] + hi[0]) / 2, centreZ = (lo[2] + hi[2]) / 2;
       if (std::fabs(centreX) > kMostOffCentre || std::fabs(centreZ) > kMostOffCentre)
-        Report(rel, "its footprint is centred at x " + Decimal(centreX) + ", z " + Decimal(centreZ) +
+        Report(rel, "its footprint is centred at x " + Hundredths(centreX) + ", z " + Hundredths(centreZ) +
                         ", off its turning axis (a shop turns it about x 0, z 0)");
       if (radius > kMostRadius)
-        Report(rel, "reaches " + Decimal(radius) + " from its turning axis; the grid cells allow " + Decimal(kMostRadius));
+        Report(rel, "reaches " + Hundredths(radius) + " from its turning axis; the grid cells allow " + Hundredths(kMostRadius));
       if (hi[1] - lo[1] > kMostHeight)
-        Report(rel, "is " + Decimal(hi[1] - lo[1]) + " high; the grid rows allow " + Decimal(kMostHeight));
+        Report(rel, "is " + Hundredths(hi[1] - lo[1]) + " high; the grid rows allow " + Hundredths(kMostHeight));
     }
   }
 
-  static std::string Decimal(float value) {
+  // A size in model units to two places.
+  static std::string Hundredths(float value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", static_cast<double>(value));
     return text;
@@ -377,6 +382,95 @@ class Checker {
                                      " (カスタマイズ価格): raising it would be free");
         }
       }
+  }
+
+  // The values the garage draws as that many stars (its part page: a weapon's attack, rate of
+  // fire and homing, a body's durability, a caterpillar's mobility) stay within 1 to 10 at
+  // every level.
+  void CheckPartStars() {
+    struct Star {
+      const char* label;
+      std::vector<int> PartRecord::*table;
+    };
+    const std::vector<Star> stars[kPartKindCount] = {
+        {{"攻撃力", &PartRecord::attack}, {"連射性", &PartRecord::rateOfFire}, {"ホーミング性", &PartRecord::homing}},
+        {{"耐久値", &PartRecord::durability}},
+        {{"機動力", &PartRecord::mobility}},
+    };
+    for (int kind = 0; kind < kPartKindCount; ++kind)
+      for (const auto& [name, part] : byName_[kind])
+        for (const Star& star : stars[kind])
+          for (int level = 1; level <= part->levelLimit; ++level) {
+            const std::vector<int>& values = (*part).*star.table;
+            const int value = static_cast<size_t>(level) < values.size() ? values[level] : 0;
+            if (value < 1 || value > 10)
+              Report(kPartsMaster, "part " + name + " has " + star.label + " " + Number(value) + " at level " +
+                                       Number(level) + " (the garage shows it as that many ☆: 1 to 10)");
+          }
+  }
+
+  // What the battle needs of a stage: its place and next file named, enemies it can fight
+  // (a launcher's weapon, some HP, a route for a tracer, money in coins), the stage model
+  // where its mesh is, and every start and route point on a floor and clear of the walls.
+  void CheckStageBattle(const std::string& rel, const StageInfo& stage) {
+    if (stage.category.empty()) Report(rel, "no place (ステージ分類)");
+    if (stage.nextStageFile.empty()) Report(rel, "no next stage file (次のステージファイル)");
+    const auto isZero = [](const plat::Vec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; };
+    if (!isZero(stage.position) || !isZero(stage.angle))
+      Report(rel, "the stage model is moved or turned (位置 and アングル must be 0 0 0: the contact rays meet the "
+                  "mesh as it is loaded)");
+    const plat::MeshRayIndex* mesh = StageMesh(stage.modelFile);
+    if (mesh) CheckStandingPoint(rel, "the player's start", stage.playerPosition, *mesh);
+    for (const auto& [pilot, enemy] : stage.enemies) {
+      const std::string who = "enemy " + pilot;
+      if (enemy->weapon && CTank::WeaponKindOf(enemy->weapon->name) == WeaponKind::None)
+        Report(rel, who + " has the weapon " + enemy->weapon->name + ", which no launcher fires");
+      if (enemy->maxHp <= 0 || enemy->hp <= 0)
+        Report(rel, who + " has HP " + Number(enemy->hp) + " of " + Number(enemy->maxHp) + " (最大ＨＰ and ＨＰ above 0)");
+      if (enemy->tankType == "RootTracer1" && enemy->route.empty())
+        Report(rel, who + " is a RootTracer1 without route points");
+      if (enemy->money < 0 || enemy->money % 50 != 0)
+        Report(rel, who + " carries " + Number(enemy->money) + " (所持金 in coins: a multiple of 50)");
+      if (!mesh) continue;
+      CheckStandingPoint(rel, who + "'s start", enemy->position, *mesh);
+      for (size_t i = 0; i < enemy->route.size(); ++i)
+        CheckStandingPoint(rel, who + "'s route point " + Number(static_cast<long>(i) + 1), enemy->route[i], *mesh);
+    }
+  }
+
+  // A tank set down there finds a floor within 0.5 below and no wall nearer than 0.7 to its
+  // wall rays, 0.5 up (the shipped tanks are under 1.0 high).
+  void CheckStandingPoint(const std::string& rel, const std::string& what, const plat::Vec3& at,
+                          const plat::MeshRayIndex& mesh) {
+    const std::string where = " (" + Decimal(at.x) + ", " + Decimal(at.y) + ", " + Decimal(at.z) + ")";
+    plat::MeshHit hit;
+    if (!mesh.Nearest(at, {0, -1, 0}, &hit, 0.5f)) Report(rel, what + where + " has no floor within 0.5 below");
+    const plat::Vec3 raised{at.x, at.y + 0.5f, at.z};
+    for (const plat::Vec3& direction : {plat::Vec3(1, 0, 0), plat::Vec3(-1, 0, 0), plat::Vec3(0, 0, 1), plat::Vec3(0, 0, -1)})
+      if (mesh.Nearest(raised, direction, &hit, 0.7f) && hit.distance < 0.7f) {
+        Report(rel, what + where + " is " + Decimal(hit.distance) + " from a wall (the wall rays push back within 0.7)");
+        break;
+      }
+  }
+
+  static std::string Decimal(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
+    return text;
+  }
+
+  // The ray index of a stage model, loaded once; null when it does not load.
+  const plat::MeshRayIndex* StageMesh(const std::string& modelFile) {
+    auto it = stageMeshes_.find(modelFile);
+    if (it == stageMeshes_.end()) {
+      std::unique_ptr<plat::MeshRayIndex> index;
+      plat::MeshData data;
+      std::string error;
+      if (!modelFile.empty() && plat::LoadXMeshFromFile(plat::GamePathToFs(Game("XFile\\" + modelFile)), &data, &error))
+        index = std::make_unique<plat::MeshRayIndex>(data);
+      it = stageMeshes_.emplace(modelFile, std::move(index)).first;
+    }
+    return it->second.get();
   }
 
   void CheckCharaMaster() {
@@ -445,6 +539,7 @@ class Checker {
         else if (comboRead_ && !combos_.count(key))
           Report(rel, "no tank model in " + std::string(kComboMaster) + " for enemy " + pilot + ": " + KeyText(key));
       }
+      CheckStageBattle(rel, stage);
       next[name] = stage.nextStageFile;
       stage.ReleaseEnemies();
     }
@@ -628,6 +723,7 @@ class Checker {
   ComboTable combos_;
   std::map<std::string, std::string> aliases_;
   std::map<int, MapItemRecord> mapItems_;
+  std::map<std::string, std::unique_ptr<plat::MeshRayIndex>> stageMeshes_;
   GameRecord initData_;
 };
 

@@ -1,0 +1,354 @@
+// The battle's step machine: the intro fade, the opening story, the fade-in, the fight, and
+// after a clear its fade, the ending story and the fade-out, or after a time-up or the loss
+// of the player's tank the slide-in picture and the fade-out; then the scene change.
+//
+// One update runs the coins, then the step of the first dispatch (intro, stories, fade-in,
+// fight), then that of the second (everything after the fight), so the fight's way out runs
+// in the update that decides it.
+#include <algorithm>
+
+#include "app/GameApp.h"
+#include "battle/BarGauge.h"
+#include "battle/MoneyItems.h"
+#include "battle/Tank.h"
+#include "engine/Input.h"
+#include "engine/Model.h"
+#include "engine/NumberDisplay.h"
+#include "engine/SkyBoard.h"
+#include "engine/SoundManager.h"
+#include "engine/TexturedObject.h"
+#include "script/MsgBox.h"
+
+namespace {
+
+constexpr int kFadeStep = 5;
+constexpr int kIntroAlpha = 125;   // the intro and the clear fade stop half way
+constexpr int kVolumeStep = 50;
+constexpr int kClearVolume = -3000;
+constexpr int kDefeatVolume = -2000;
+constexpr float kClockSeconds = 1.0f;
+constexpr float kTimeUpStart[3] = {800, 250, 1};
+constexpr float kTimeUpTarget[3] = {50, 250, 1};
+constexpr float kTimeUpFactor = 0.1f;
+
+// Stage contact: a floor within this distance is stood on, a farther one is fallen to.
+constexpr float kFloorReach = 0.5f;
+constexpr float kCeilingReach = 0.5f;
+constexpr float kWallReach = 0.7f;
+// The wall rays start half the tank's height up, or this high for a tank of 1.0 or less.
+constexpr float kLowTankRaise = 0.5f;
+
+const char kNoStory[] = "Stage\\Nothing";
+
+void Drive(CTank& tank, bool on, TankAction action) {
+  if (on) tank.AddAction(action, {0, 0, 0});
+  else tank.RemoveAction(action);
+}
+
+}  // namespace
+
+int CGameApp::BattleUpdateFrame() {
+  if (!BattleBuilt()) {  // the set-up failed: back to the town map
+    ChangeScene(SceneId::TownMap);
+    return 0;
+  }
+  moneyItems->UpdateCoins();
+  CTank* player = BattlePlayerTank();
+
+  switch (sceneStep) {
+    case BattleStep::Intro: {
+      BattleKeepPlayerCurrent(player);
+      if (player) {
+        hpDisplay->SetValue(player->GetHP());
+        ammoDisplay->SetValue(player->GetAmmo());
+      }
+      numberDisplay->SetValue(GetMoney());
+      timeDisplay->SetValue(timeLeft);
+      int live = 0;
+      CountLiveEnemies(live);
+      enemyCountDisplay->SetValue(live);
+      if (BattleFade(kIntroAlpha, 1, kFadeStep) != 0) break;
+      if (StepVolumeFade(0, 1, kVolumeStep) != 0) break;
+      BattleStartStory(stageInfo.openingStory, BattleStep::OpeningStory, BattleStep::FadeIn);
+      break;
+    }
+    case BattleStep::OpeningStory:
+      BattleStory(BattleStep::FadeIn, openingStorySeen);
+      break;
+    case BattleStep::FadeIn:
+      BattleKeepPlayerCurrent(player);
+      if (BattleFade(255, 1, kFadeStep) == 0) sceneStep = BattleStep::Fighting;
+      break;
+    case BattleStep::Fighting:
+      BattleFight(player);
+      break;
+    default:
+      break;
+  }
+
+  // The fight may have removed the player's tank (a clear goes on without it).
+  player = BattlePlayerTank();
+  switch (sceneStep) {
+    case BattleStep::ClearFade:
+      BattleKeepPlayerCurrent(player);
+      numberDisplay->SetValue(GetMoney());
+      if (BattleFade(kIntroAlpha, 0, kFadeStep) == 0) sceneStep = BattleStep::EndingStoryStart;
+      break;
+    case BattleStep::EndingStoryStart:
+      BattleStartStory(stageInfo.endingStory, BattleStep::EndingStory, BattleStep::ClearFadeOut);
+      break;
+    case BattleStep::EndingStory:
+      BattleStory(BattleStep::ClearFadeOut, stageClearedBefore);
+      break;
+    case BattleStep::ClearFadeOut:
+      if (BattleFade(0, 0, kFadeStep) == 0 && StepVolumeFade(kClearVolume, 0, kVolumeStep) == 0)
+        sceneStep = BattleStep::Cleared;
+      break;
+    case BattleStep::Cleared:
+      BattleWriteClear();
+      return 0;
+    case BattleStep::Defeated:
+      AddMoney(-battleMoney);
+      ChangeScene(SceneId::TownMap);
+      return 0;
+    case BattleStep::TimeUp:
+      overlayQuad->SetAlpha(255);
+      if (SlideOverlay(kTimeUpStart, kTimeUpTarget, kTimeUpFactor) == 0) sceneStep = BattleStep::DefeatFadeOut;
+      break;
+    case BattleStep::DefeatFadeOut:
+      if (BattleFade(0, 0, kFadeStep) == 0 && StepVolumeFade(kDefeatVolume, 0, kVolumeStep) == 0)
+        sceneStep = BattleStep::Defeated;
+      break;
+    default:
+      break;
+  }
+  return 0;
+}
+
+// The player's tank runs its actions with no collision, and the sky follows its camera.
+void CGameApp::BattleKeepPlayerCurrent(CTank* player) {
+  if (!player) return;
+  player->Move();
+  player->SetPositionOverride(0, 0, 0);
+  player->Update();
+  plat::Matrix view;
+  player->CopyViewMatrix(&view);
+  skyBoard->UpdateFrame(view);
+}
+
+// A story the stage names starts in the message box ("Stage\Nothing": none, the step after it).
+void CGameApp::BattleStartStory(const std::string& story, int storyStep, int nextStep) {
+  if (story == kNoStory) {
+    sceneStep = nextStep;
+    return;
+  }
+  if (g_msgBox) g_msgBox->StartScriptFile(story);
+  sceneStep = storyStep;
+}
+
+// A story in the message box: decide, held or not, advances it once per gate; a story seen
+// before steps on even while its page is still being typed.
+void CGameApp::BattleStory(int next, int seen) {
+  if (!g_msgBox) return;
+  g_msgBox->UpdateFrame();
+  CTimer& gate = sceneTimers[SceneTimer::BattleStoryGate];
+  if (actionState[ActionIndex::Decide] == 0 || gate.GetElapsed() < kKeyGateSeconds) return;
+  const int result = seen ? g_msgBox->StepScript() : g_msgBox->Advance();
+  if (result < 0) sceneStep = next;
+  gate.Reset();
+}
+
+void CGameApp::BattleFight(CTank* player) {
+  if (!player) {
+    sceneStep = BattleStep::DefeatFadeOut;
+    return;
+  }
+  if (timeLeft <= 0) {
+    sceneStep = BattleStep::TimeUp;
+    return;
+  }
+
+  // The controls: every drive action runs while its key is held; the entries stay set.
+  const bool left = actionState[ActionIndex::TurnLeft] != 0;
+  const bool right = actionState[ActionIndex::TurnRight] != 0;
+  Drive(*player, left, TankAction::TurnLeft);
+  Drive(*player, right, TankAction::TurnRight);
+  Drive(*player, !left && !right, TankAction::NoTurn);
+  Drive(*player, actionState[ActionIndex::Forward] != 0, TankAction::Forward);
+  Drive(*player, actionState[ActionIndex::Back] != 0, TankAction::Backward);
+  // The tank's own shot interval paces a held fire key.
+  if (actionState[ActionIndex::Homing]) {
+    FireParams params = player->MakeFireParams();
+    params.targets = player->GetLockTargets();
+    player->FireHoming(params);
+  }
+  if (actionState[ActionIndex::Decide]) player->FireStraight(player->MakeFireParams());
+  if (actionState[ActionIndex::KeyConfig]) {
+    actionState[ActionIndex::KeyConfig] = 0;
+    if (input) input->ConfigureDevices();
+  }
+  stageModel->UpdateFrame();
+
+  // HP before this update's damage, ammunition after its shots and before its reload.
+  hpDisplay->SetValue(player->GetHP());
+  cpGauge->SetValues(player->GetMaxCP(), player->GetCP());
+  ammoDisplay->SetValue(player->GetAmmo());
+  numberDisplay->SetValue(GetMoney());
+
+  // Every tank moves; the enemies aim at where the player's tank has just moved to.
+  tankFrames.clear();
+  for (auto& tank : tanks) {
+    tankFrames.push_back(BattleTankFrame{});
+    const plat::Vec3 at = player->GetPosition();
+    tank->SetTargetPosition(at.x, at.y, at.z);
+    tank->Move();
+  }
+
+  int picked = 0;
+  if (moneyItems->PickUpMoney(player->model.GetWorldBoundsMin(), player->model.GetWorldBoundsMax(), &picked)) {
+    if (soundManager) soundManager->Play("お金ゲット");
+    const int before = GetMoney();
+    AddMoney(picked);  // refused whole past the limit, the coins gone all the same
+    battleMoney += GetMoney() - before;
+  }
+
+  // Shots against the stage and the other side, tanks pushing each other out, locks between
+  // the player and the enemies, the stage's floors and walls and its bounds. The boxes stand
+  // where the last update put them; the overrides apply in the damage loop below.
+  const plat::Mesh* mesh = stageModel->GetMesh();
+  const plat::Vec3 areaMin = stageModel->GetWorldBoundsMin(), areaMax = stageModel->GetWorldBoundsMax();
+  const plat::Viewport* viewport = GetViewport();
+  for (size_t i = 0; i < tanks.size(); ++i) {
+    CTank& a = *tanks[i];
+    BattleTankFrame& frame = tankFrames[i];
+    a.HitTestShotsOnMesh(mesh);
+    a.CullShots(areaMin, areaMax);
+    for (size_t j = 0; j < tanks.size(); ++j) {
+      CTank& b = *tanks[j];
+      if (a.IsEnemySide() != b.IsEnemySide())
+        b.HitTestShots(a.GetPositionPtr(), a.model.GetWorldBoundsMin(), a.model.GetWorldBoundsMax(),
+                       &frame.positionOverride, &frame.damageSum);
+      if (j == i) continue;
+      a.model.PushOutOfBox(b.model.GetWorldBoundsMin(), b.model.GetWorldBoundsMax(), &tankFrames[j].positionOverride);
+      if (a.IsPlayer() == b.IsPlayer()) continue;
+      if (a.IsInLockArea(viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
+                         b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr()))
+        a.AddLock(b.GetAimPoint(), viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
+                  b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr(), b.GetMaxHPPtr(), b.GetHPPtr(), 0, 1);
+      else
+        a.RemoveLock(b.GetAimPoint());
+    }
+    BattleStageContact(a, &frame.positionOverride);
+    stageModel->ClampInsideBounds(a.model.GetWorldBoundsMin(), a.model.GetWorldBoundsMax(), &frame.positionOverride);
+  }
+
+  plat::Matrix view;
+  player->CopyViewMatrix(&view);
+  skyBoard->UpdateFrame(view);
+
+  // The clock runs while an enemy lives.
+  int live = 0;
+  CountLiveEnemies(live);
+  enemyCountDisplay->SetValue(live);
+  CTimer& clock = sceneTimers[SceneTimer::BattleClock];
+  if (live > 0 && clock.GetElapsed() >= kClockSeconds) {
+    timeLeft = std::max(timeLeft - 1, 0);
+    clock.Reset();
+  }
+  timeDisplay->SetValue(timeLeft);
+
+  // Before this update's removals: the last enemy counts from the next update on.
+  if (tanks.size() == 1 && moneyItems->GetCoinCount() == 0 && tanks.front()->IsPlayer())
+    sceneStep = BattleStep::ClearFade;
+
+  for (size_t i = 0; i < tanks.size();) {
+    CTank& tank = *tanks[i];
+    const BattleTankFrame& frame = tankFrames[i];
+    tank.SetPositionOverride(frame.positionOverride.x, frame.positionOverride.y, frame.positionOverride.z);
+    tank.ApplyDamage(frame.damageSum);
+    tank.Update();
+    tank.ReloadTick();
+    if (tank.GetHP() <= 0 && !tank.HasAction(TankAction::Explode) && !tank.HasAction(TankAction::Dead)) {
+      tank.model.ClearActions();
+      tank.AddAction(TankAction::Explode, {0, 0, 0});
+    }
+    if (tank.HasAction(TankAction::Dead)) {
+      BattleRemoveTank(i);
+      continue;
+    }
+    ++i;
+  }
+}
+
+// A dead tank goes: an enemy drops its money as coins; no lock and no homing shot refers to
+// it any more; it is deleted with its frame data.
+void CGameApp::BattleRemoveTank(size_t index) {
+  CTank& tank = *tanks[index];
+  if (!tank.IsPlayer() && tank.GetMoney() > 0) {
+    moneyItems->SpawnMoney(tank.GetPosition(), tank.GetMoney());
+    if (soundManager) soundManager->Play("お金出現");
+  }
+  const plat::Vec3* key = tank.GetAimPoint();
+  for (auto& other : tanks) {
+    other->RemoveLock(key);
+    other->ForgetTarget(key);
+  }
+  tank.InvalidateDeviceObjects();
+  tanks.erase(tanks.begin() + static_cast<std::ptrdiff_t>(index));
+  tankFrames.erase(tankFrames.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+// The clear goes into the live game (the place's reached stage, the places it opens), then
+// the scene changes to the save menu, the ending, or this stage again.
+void CGameApp::BattleWriteClear() {
+  // A place with no progress entry gets no write: the stage reader does not count it either.
+  const auto progress = liveRecord.stageProgress.find(stageInfo.category);
+  if (progress != liveRecord.stageProgress.end())
+    progress->second.reachedStage =
+        std::max(progress->second.reachedStage, static_cast<uint32_t>(stageInfo.number + 1));
+  for (const std::string& place : stageInfo.addPlaces)
+    liveRecord.stageProgress.try_emplace(place, StageProgress{1, 1, 0});
+  int next = SceneId::Battle;  // any other word plays the stage again
+  if (stageInfo.nextCycle == "Nothing") next = SceneId::SaveMenu;
+  else if (stageInfo.nextCycle == "エンディング") next = SceneId::Ending;
+  ChangeScene(next);
+}
+
+void CGameApp::BattleStageContact(CTank& tank, plat::Vec3* positionOverride) {
+  const plat::Mesh* mesh = stageModel ? stageModel->GetMesh() : nullptr;
+  if (!mesh) return;
+  // Rays against the stage mesh as it is loaded, from the position before this update's move.
+  const plat::Vec3 low = tank.GetPreviousPosition();
+  const plat::Vec3 boxMin = tank.model.GetBoundsMin(), boxMax = tank.model.GetBoundsMax();
+  plat::Vec3 raised = low;
+  raised.y += boxMax.y > 1.0f ? (boxMax.y - boxMin.y) * 0.5f : kLowTankRaise;
+
+  plat::MeshHit hit;
+  if (mesh->IntersectNearest(low, {0, -1, 0}, &hit)) {
+    if (hit.distance > kFloorReach) {
+      tank.AddAction(TankAction::Fall, tank.GetVelocity());
+    } else {
+      positionOverride->y = low.y - hit.distance;
+      tank.RemoveAction(TankAction::Fall);
+    }
+  }
+  // A step within reach overhead lifts the tank onto it; the face the origin lies on is no
+  // ceiling.
+  if (mesh->Intersect(low, {0, 1, 0}, &contactHits)) {
+    const auto above = std::find_if(contactHits.begin(), contactHits.end(),
+                                    [](const plat::MeshHit& h) { return h.distance > 0; });
+    if (above != contactHits.end() && above->distance < kCeilingReach) positionOverride->y = low.y + above->distance;
+  }
+  // A wall nearer than the reach throws the tank back from where it was, away from the wall.
+  struct WallRay {
+    plat::Vec3 direction;
+    float plat::Vec3::*axis;
+  };
+  static const WallRay kWalls[] = {
+      {{1, 0, 0}, &plat::Vec3::x}, {{-1, 0, 0}, &plat::Vec3::x}, {{0, 0, 1}, &plat::Vec3::z}, {{0, 0, -1}, &plat::Vec3::z}};
+  for (const WallRay& wall : kWalls) {
+    if (!mesh->IntersectNearest(raised, wall.direction, &hit, kWallReach) || hit.distance >= kWallReach) continue;
+    const float away = wall.direction.*wall.axis;  // +1 or -1 along the ray's axis
+    positionOverride->*wall.axis = raised.*wall.axis - away * hit.distance;
+  }
+}
