@@ -11,29 +11,11 @@ make_workdir
 store_fixture BattleSlot.Dat GameData/Save/SaveData1.Dat
 store_fixture StandingTargetStage.stg GameData/Stage/ガルム砂漠1.stg
 
-town_shown() { label_shown "$1" 370 400 170 && label_shown "$1" 80 120; }
-stage1_shown() { [ "$(bright "$1" 93 148 60 24)" -gt 20 ]; }
-
 # Title -> "ロード" -> slot 1 -> the town map.
 load_slot_into_town() {
   load_slot1 "$1"
-  wait_for "$1-town" 20 town_shown "$1-town" || fail "the town map with the desert's window was not reached"
+  wait_for "$1-town" 20 town_map_shown "$1-town" || fail "the town map with the desert's window was not reached"
   no_error "town map"
-}
-
-# The desert's window (Down from the city's), its table (Space), its Stage1 (Space): the map
-# fades out into the battle. The keys are held until the screen shows what they did.
-choose_desert_stage1() {
-  sleep 2  # the map's fade-in
-  shot "$1-still"
-  hold Down
-  wait_for "$1-down" 10 changed "$1-down" "$1-still" 50 114 28 28 || fail "Down did not move to the desert's window"
-  release Down
-  hold space
-  wait_for "$1-table" 10 stage1_shown "$1-table" || fail "Space did not open the desert's table"
-  release space
-  sleep 0.3
-  press space
 }
 
 # The head-up display of the battle: the HP (300) in orange digits in the last three of five
@@ -42,14 +24,14 @@ choose_desert_stage1() {
 orange() { [ "$(colored "$1" "$2" "$3" "$4" "$5" 180 255 0 255 0 90)" -gt "$6" ]; }
 yellow() { [ "$(colored "$1" "$2" "$3" "$4" "$5" 150 255 100 255 0 70)" -gt "$6" ]; }
 green() { [ "$(colored "$1" "$2" "$3" "$4" "$5" 0 90 100 255 0 90)" -gt "$6" ]; }
-hp_shown() { orange "$1" 90 20 120 50 300; }
+hp_shown() { battle_hp_shown "$1"; }
 display_shown() {
   hp_shown "$1" && yellow "$1" 405 20 50 35 100 && green "$1" 550 20 64 18 200 && green "$1" 720 20 30 40 40
 }
 
 start_game
 load_slot_into_town 1
-choose_desert_stage1 2
+choose_desert_stage 2
 wait_for 3-battle 20 display_shown 3-battle || fail "no battle display (HP, seconds, caption, enemy count)"
 no_error battle
 # The fight: the tanks in the middle and at the bottom, lit.
@@ -67,7 +49,6 @@ no_error "the target destroyed"
 
 # The coins blink out (about 7 s after the wreck is gone), the clear fades the battle out and
 # the save menu's table fades in at (100, 50).
-save_menu_shown() { [ "$(bright "$1" 100 50 160 90 150)" -gt 60 ]; }
 display_gone() { ! hp_shown "$1"; }
 wait_for 5-faded 40 display_gone 5-faded || fail "the battle did not fade out after the clear"
 wait_for 5-save-menu 20 save_menu_shown 5-save-menu || fail "no save menu after the clear"
@@ -80,10 +61,10 @@ stage="$WORK/$(stored_name GameData/Stage/ガルム砂漠1.stg)"
 rm "$stage"
 start_game
 load_slot_into_town 6
-choose_desert_stage1 7
-town_gone() { ! town_shown "$1"; }
+choose_desert_stage 7
+town_gone() { ! town_map_shown "$1"; }
 wait_for 8-leaving 20 town_gone 8-leaving || fail "the town map did not fade out into the battle"
-wait_for 8-town 20 town_shown 8-town || fail "a missing stage file did not lead back to the town map"
+wait_for 8-town 20 town_map_shown 8-town || fail "a missing stage file did not lead back to the town map"
 no_error "missing stage file"
 grep -q "battle not started: the stage file cannot be read" "$ART/game.err" || fail "no line on the error stream"
 close_game
