@@ -199,12 +199,14 @@ slot_table_shown() { [ "$(bright "$1" 200 420 400 120)" -gt 100 ]; }
 #   From the title's start to its slot table ("ロード"), screenshots PREFIX-title, -menu and
 #   -slotsN. The title acts on a held decide at every pass of its key gate, so the press that
 #   shows the menu may open the slot table as well; taps (shorter than the gate) go on from
-#   there, each checked on the screen.
+#   there, each checked on the screen. SLOT_TABLE_SHOT names the screenshot that shows it.
+SLOT_TABLE_SHOT=""
 open_slot_table() {
   wait_for "$1-title" 20 title_prompt_shown "$1-title" || fail "no prompt under the title"
   press space
   wait_for "$1-menu" 5 title_menu_shown "$1-menu" || fail "no title menu"
   for i in $(seq 1 10); do
+    SLOT_TABLE_SHOT="$1-slots$i"
     shot "$1-slots$i"
     slot_table_shown "$1-slots$i" && return 0
     tap space

@@ -179,8 +179,7 @@ open_slot_table 7
 # The slot table beside the menu, three rows 24 px apart from (228, 420): "ロード" is enabled
 # (white), Data1 shows its date (text beyond x 360), Data2 and Data3 read "None", dimmed
 # (their text lit, none of it white).
-i=$(ls "$ART" | grep -c '^7-slots')
-slots="7-slots$i"
+slots=$SLOT_TABLE_SHOT
 _load_row_white "$slots" || fail "\"ロード\" is not enabled with a save in slot 1"
 slot_text() { bright "$slots" "$1" $((420 + ($2 - 1) * 24)) "$3" 20 "$4"; }
 [ "$(slot_text 360 1 200 120)" -gt 200 ] || fail "slot row 1 shows no date"
