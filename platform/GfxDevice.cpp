@@ -277,10 +277,14 @@ class GlDevice final : public GfxDevice {
   void DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uint32_t stride) override;
 
   void Clear(uint32_t argb, float depth) override;
-  void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+  void BeginScene() override {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    counts_ = {};
+  }
   void EndScene() override {}
   void Present() override;
 
+  DrawCounts FrameDrawCounts() const override { return counts_; }
   std::vector<uint8_t> ReadFrame() override;
   uint32_t FrameWidth() const override { return kFrameWidth; }
   uint32_t FrameHeight() const override { return kFrameHeight; }
@@ -291,6 +295,10 @@ class GlDevice final : public GfxDevice {
   // Binds the vertex layout of the current format at `offset` of the bound array buffer and
   // brings the program's uniforms up to date; false when the format cannot be drawn.
   bool PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset);
+  void Count(uint32_t triangles) {
+    ++counts_.draws;
+    counts_.triangles += triangles;
+  }
   GLint Loc(const char* name) const { return glGetUniformLocation(program_, name); }
 
   SDL_Window* window_;
@@ -316,6 +324,7 @@ class GlDevice final : public GfxDevice {
   GlIndexBuffer* indices_ = nullptr;
   uint32_t baseVertex_ = 0;
 
+  DrawCounts counts_;
   bool transformDirty_ = true, lightDirty_ = true, materialDirty_ = true, stageDirty_ = true;
 
   struct Locations {
@@ -642,6 +651,7 @@ void GlDevice::DrawPrimitive(uint32_t startVertex, uint32_t triangleCount) {
   if (!stream_ || triangleCount == 0) return;
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
   glDrawArrays(GL_TRIANGLES, startVertex, triangleCount * 3);
+  Count(triangleCount);
 }
 
 void GlDevice::DrawIndexedPrimitive(uint32_t /*minIndex*/, uint32_t /*vertexCount*/,
@@ -653,6 +663,7 @@ void GlDevice::DrawIndexedPrimitive(uint32_t /*minIndex*/, uint32_t /*vertexCoun
   glDrawElementsBaseVertex(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(uintptr_t{startIndex} * sizeof(uint16_t)),
                            static_cast<GLint>(baseVertex_));
+  Count(triangleCount);
 }
 
 void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uint32_t stride) {
@@ -663,6 +674,7 @@ void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uin
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr{stride} * triangleCount * 3, vertices, GL_STREAM_DRAW);
   if (!PrepareDraw(scratch_, stride, 0)) return;
   glDrawArrays(GL_TRIANGLES, 0, triangleCount * 3);
+  Count(triangleCount);
 }
 
 void GlDevice::Clear(uint32_t argb, float depth) {

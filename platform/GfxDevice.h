@@ -158,6 +158,13 @@ class GfxDevice {
   // Shows the frame in the window.
   virtual void Present() = 0;
 
+  // Draw calls and triangles handed to the driver since the last BeginScene (zero for a
+  // device that draws nothing itself).
+  struct DrawCounts {
+    uint32_t draws = 0, triangles = 0;
+  };
+  virtual DrawCounts FrameDrawCounts() const { return {}; }
+
   // The frame as 800x600 rows of R, G, B, A bytes, top row first.
   virtual std::vector<uint8_t> ReadFrame() = 0;
   virtual uint32_t FrameWidth() const = 0;
