@@ -158,6 +158,14 @@ class GfxDevice {
   // Shows the frame in the window.
   virtual void Present() = 0;
 
+  // How the device feeds the driver. The defaults are what the game runs with; benchmarks
+  // and tests compare them with the plain ways (every state sent again at every draw).
+  struct DrawTuning {
+    bool skipUnchangedState = true;  // bind and send at a draw only what changed since the last
+  };
+  virtual void SetDrawTuning(const DrawTuning& /*tuning*/) {}
+  virtual DrawTuning GetDrawTuning() const { return {}; }
+
   // Draw calls and triangles handed to the driver since the last BeginScene (zero for a
   // device that draws nothing itself).
   struct DrawCounts {

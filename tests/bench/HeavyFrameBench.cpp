@@ -117,6 +117,11 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   app->ApplyDefaultStateBlock();
   HeavyFrame frame;
   if (!frame.Complete()) return state.SkipWithError("a shipped model did not load");
+  // The device's ways of feeding the driver, given by the arguments (the game's again at the end).
+  const plat::GfxDevice::DrawTuning game = d.GetDrawTuning();
+  plat::GfxDevice::DrawTuning tuning = game;
+  tuning.skipUnchangedState = state.range(0) != 0;
+  d.SetDrawTuning(tuning);
 
   frame.Draw(d);
   const plat::GfxDevice::DrawCounts counts = d.FrameDrawCounts();
@@ -126,8 +131,10 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   // The player's tank (dark green) fills the middle of the lower half, on the lit grey floor.
   const auto tank = Mean(pixels, 380, 360, 40, 40), floor = Mean(pixels, 40, 420, 100, 100);
   const bool green = tank[1] > tank[0] + 10 && tank[1] > tank[2] + 10;
-  if (!green || floor[0] < 60 || std::abs(floor[0] - floor[2]) > 25)
+  if (!green || floor[0] < 60 || std::abs(floor[0] - floor[2]) > 25) {
+    d.SetDrawTuning(game);
     return state.SkipWithError("the frame does not show the scene");
+  }
 
   const double bare = BareFrameMs(&d);
   const double start = BenchNowMs();
@@ -139,9 +146,11 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   state.counters["ms_per_frame"] = ms;
   state.counters["bare_ms_per_frame"] = bare;
   if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  d.SetDrawTuning(game);
   state.counters["draws_per_frame"] = counts.draws;
   state.counters["triangles_per_frame"] = counts.triangles;
 }
-BENCHMARK(BM_HeaviestBattleModelsFrame)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// skip: 1 binds and sends only what changed since the last draw, 0 everything at every draw.
+BENCHMARK(BM_HeaviestBattleModelsFrame)->ArgNames({"skip"})->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
