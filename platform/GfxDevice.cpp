@@ -320,6 +320,10 @@ class GlDevice final : public GfxDevice {
   void Count(uint32_t triangles) {
     ++counts_.draws;
     counts_.triangles += triangles;
+    if (tuning_.flushEveryDraws != 0 && ++sinceFlush_ >= tuning_.flushEveryDraws) {
+      glFlush();
+      sinceFlush_ = 0;
+    }
   }
   GLint Loc(const char* name) const { return glGetUniformLocation(program_, name); }
 
@@ -348,6 +352,7 @@ class GlDevice final : public GfxDevice {
 
   DrawTuning tuning_;
   DrawCounts counts_;
+  uint32_t sinceFlush_ = 0;  // draws since the last flush
   // What the vertex array and texture unit were last given, so that a draw from the same
   // buffer in the same format binds nothing again (valid while objectsSeen_ is current).
   struct Layout {

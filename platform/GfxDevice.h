@@ -162,6 +162,11 @@ class GfxDevice {
   // and tests compare them with the plain ways (every state sent again at every draw).
   struct DrawTuning {
     bool skipUnchangedState = true;  // bind and send at a draw only what changed since the last
+    // Hands the draws submitted so far to the driver every this many draws (0: at Present
+    // only), so that a threaded rasteriser starts on a frame while the rest is submitted.
+    // Each flush costs the rasteriser a pass over the frame's tiles: a flush every few dozen
+    // draws is slower than none; one or two a frame of the heaviest battle gain a little.
+    uint32_t flushEveryDraws = 256;
   };
   virtual void SetDrawTuning(const DrawTuning& /*tuning*/) {}
   virtual DrawTuning GetDrawTuning() const { return {}; }

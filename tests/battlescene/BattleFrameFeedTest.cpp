@@ -1,6 +1,7 @@
 // The battle's frame is the same frame pixel for pixel whichever way the device feeds the
 // driver: sky, stage, three shipped tanks, lock marks, shots, a coin and the display drawn
-// with the device's own ways and again with every state sent anew at every draw.
+// with the device's own ways and again with every state sent anew at every draw and no
+// flush before the present.
 #include "BattleSceneTestUtil.h"
 
 using namespace battlescene;
@@ -43,9 +44,10 @@ class BattleFrameFeed : public BattleSceneTest {
   }
 };
 
-TEST_F(BattleFrameFeed, SkippingUnchangedStateKeepsTheFrameBitForBit) {
+TEST_F(BattleFrameFeed, SkippingUnchangedStateAndFlushingKeepTheFrameBitForBit) {
   plat::GfxDevice::DrawTuning plain;
   plain.skipUnchangedState = false;
+  plain.flushEveryDraws = 0;
   const std::vector<uint8_t> everything = FrameWith(plain);
   const std::vector<uint8_t> own = FrameWith(Real().GetDrawTuning());
   EXPECT_EQ(Differing(everything, own), 0u);

@@ -121,6 +121,7 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   const plat::GfxDevice::DrawTuning game = d.GetDrawTuning();
   plat::GfxDevice::DrawTuning tuning = game;
   tuning.skipUnchangedState = state.range(0) != 0;
+  tuning.flushEveryDraws = static_cast<uint32_t>(state.range(1));
   d.SetDrawTuning(tuning);
 
   frame.Draw(d);
@@ -150,7 +151,18 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   state.counters["draws_per_frame"] = counts.draws;
   state.counters["triangles_per_frame"] = counts.triangles;
 }
-// skip: 1 binds and sends only what changed since the last draw, 0 everything at every draw.
-BENCHMARK(BM_HeaviestBattleModelsFrame)->ArgNames({"skip"})->Arg(0)->Arg(1)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+// skip: 1 binds and sends only what changed since the last draw, 0 everything at every draw;
+// flush: the draws between two flushes (0: none before the present).
+BENCHMARK(BM_HeaviestBattleModelsFrame)
+    ->ArgNames({"skip", "flush"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 32})
+    ->Args({1, 64})
+    ->Args({1, 128})
+    ->Args({1, 192})
+    ->Args({1, 256})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -551,14 +551,19 @@ void DrawMixedFrame(GfxDevice& d, VertexBuffer* quad, IndexBuffer* six) {
   d.EndScene();
 }
 
-TEST_F(Drawing, SkippingUnchangedStateDrawsTheSameFrameBitForBit) {
+TEST_F(Drawing, SkippingUnchangedStateAndFlushingDrawTheSameFrameBitForBit) {
+  GfxDevice::DrawTuning often;  // a flush every other draw
+  often.flushEveryDraws = 2;
+  device_->SetDrawTuning(often);
   DrawMixedFrame(*device_, quad_.get(), indices_.get());
   const std::vector<uint8_t> skipping = device_->ReadFrame();
+  device_->SetDrawTuning({});
   EXPECT_EQ(device_->FrameDrawCounts().draws, 9u);
   EXPECT_EQ(device_->FrameDrawCounts().triangles, 2u * 2u + 1u + 6u * 4u);
 
   GfxDevice::DrawTuning plain;
   plain.skipUnchangedState = false;
+  plain.flushEveryDraws = 0;
   device_->SetDrawTuning(plain);
   DrawMixedFrame(*device_, quad_.get(), indices_.get());
   const std::vector<uint8_t> everything = device_->ReadFrame();
