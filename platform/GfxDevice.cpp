@@ -27,6 +27,7 @@ uint32_t VertexStride(uint32_t fvf) {
     case kFvfModel: return sizeof(VertexModel);
     case kFvfWorldQuad: return sizeof(VertexWorldQuad);
     case kFvfScreenQuad: return sizeof(VertexScreenQuad);
+    case kFvfModelColored: return sizeof(VertexModelColored);
     default: return 0;
   }
 }
@@ -371,10 +372,11 @@ class GlDevice final : public GfxDevice {
   struct Locations {
     GLint preTransformed, frameSize, wvp, normalMatrix, colorSource, lightOn, lightDir, lightDiffuse,
         ambient, matDiffuse, matAmbient, matEmissive, texture, hasTexture, flat, colorOp, colorArg1,
-        colorArg2, alphaOp, alphaArg1, alphaArg2;
+        colorArg2, alphaOp, alphaArg1, alphaArg2, materialPerVertex;
   } loc_{};
   // Last values given to the program, so unchanged ones are not sent again.
-  int lastPreTransformed_ = -1, lastColorSource_ = -1, lastHasTexture_ = -1, lastFlat_ = -1;
+  int lastPreTransformed_ = -1, lastColorSource_ = -1, lastHasTexture_ = -1, lastFlat_ = -1,
+      lastMaterialPerVertex_ = -1;
 };
 
 GLuint CompileShader(GLenum type, const char* source, std::string* error) {
@@ -420,7 +422,8 @@ bool GlDevice::Init(std::string* error) {
           Loc("uColorSource"), Loc("uLightOn"), Loc("uLightDir"), Loc("uLightDiffuse"),
           Loc("uAmbient"), Loc("uMatDiffuse"), Loc("uMatAmbient"), Loc("uMatEmissive"),
           Loc("uTexture"), Loc("uHasTexture"), Loc("uFlat"), Loc("uColorOp"), Loc("uColorArg1"),
-          Loc("uColorArg2"), Loc("uAlphaOp"), Loc("uAlphaArg1"), Loc("uAlphaArg2")};
+          Loc("uColorArg2"), Loc("uAlphaOp"), Loc("uAlphaArg1"), Loc("uAlphaArg2"),
+          Loc("uMaterialPerVertex")};
   glUniform2f(loc_.frameSize, kFrameWidth, kFrameHeight);
   glUniform1i(loc_.texture, 0);
 
@@ -612,6 +615,16 @@ void GlDevice::SpecifyLayout(const Layout& layout) {
   }
   glEnableVertexAttribArray(gl::kAttrTexCoord);
   glVertexAttribPointer(gl::kAttrTexCoord, 2, GL_FLOAT, GL_FALSE, stride, ptr(at));
+  at += 2 * sizeof(float);
+  for (const GLuint attr : {gl::kAttrMatDiffuse, gl::kAttrMatEmissive}) {
+    if (fvf & kFvfMaterialColors) {
+      glEnableVertexAttribArray(attr);
+      glVertexAttribPointer(attr, 3, GL_FLOAT, GL_FALSE, stride, ptr(at));
+      at += 3 * sizeof(float);
+    } else {
+      glDisableVertexAttribArray(attr);
+    }
+  }
 }
 
 bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
@@ -645,6 +658,8 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
   const int colorSource = lit ? 1 : hasDiffuse ? 0 : 2;
   if (lastPreTransformed_ != int(rhw)) glUniform1i(loc_.preTransformed, lastPreTransformed_ = rhw);
   if (lastColorSource_ != colorSource) glUniform1i(loc_.colorSource, lastColorSource_ = colorSource);
+  const int perVertex = (fvf & kFvfMaterialColors) != 0;
+  if (lastMaterialPerVertex_ != perVertex) glUniform1i(loc_.materialPerVertex, lastMaterialPerVertex_ = perVertex);
   const int flat = render_[static_cast<size_t>(RenderState::ShadeMode)] == kShadeFlat;
   if (lastFlat_ != flat) glUniform1i(loc_.flat, lastFlat_ = flat);
 

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +41,16 @@ std::vector<std::string> TankFiles() {
 }
 
 struct HeavyFrame {
+  std::map<std::string, std::unique_ptr<MeshRecord>> records;  // the frame's own, by file
   std::vector<std::unique_ptr<CModel>> models;  // the arena first, then the drawing order
   std::unique_ptr<CSkyBoard> sky;
   plat::Matrix view, projection;
 
-  HeavyFrame() {
+  // `merged`: meshes of several untextured materials drawn in one call each.
+  explicit HeavyFrame(bool merged) {
+    MeshCache& cache = GetMeshCache();
+    const bool mergedBefore = cache.mergeUntexturedSubsets;
+    cache.mergeUntexturedSubsets = merged;
     // The player's camera: behind and above its tank, looking a little down the arena.
     view = plat::MatrixLookAtLH({0, 2.5f, -3.0f}, {0, 1.0f, 0}, {0, 1, 0});
     projection = plat::MatrixPerspectiveFovLH(0.7853982f, 1.3333334f, 0.1f, 1000.0f);
@@ -54,8 +60,13 @@ struct HeavyFrame {
     sky->Place(-50, 50, 50, 100, 100, 0, 255, 0);
     sky->UpdateFrame(view);
     auto add = [&](const std::string& file, plat::Vec3 at, float yaw, int alpha) {
+      std::unique_ptr<MeshRecord>& record = records[file];
+      if (!record) {
+        record = std::make_unique<MeshRecord>();
+        LoadMeshRecord(record.get(), file);
+      }
       auto m = std::make_unique<CModel>();
-      m->Load(file);
+      m->SetMeshRecord(record.get());
       m->SetPosition(at);
       m->SetRotationXYZ(0, yaw, 0);
       m->SetAlpha(alpha);
@@ -81,6 +92,7 @@ struct HeavyFrame {
     const char* coins[] = {"Money50.x", "Money100.x", "Money500.x"};
     for (int i = 0; i < kCoins; ++i)
       add(coins[i % 3], {random.Next(-6, 6), 0, random.Next(3, 20)}, random.Next(0, 360), 255);
+    cache.mergeUntexturedSubsets = mergedBefore;
   }
   bool Complete() const {
     for (const auto& m : models)
@@ -115,7 +127,7 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   CGameApp* app = s.app.get();
   plat::GfxDevice& d = *app->device;
   app->ApplyDefaultStateBlock();
-  HeavyFrame frame;
+  HeavyFrame frame(state.range(2) != 0);
   if (!frame.Complete()) return state.SkipWithError("a shipped model did not load");
   // The device's ways of feeding the driver, given by the arguments (the game's again at the end).
   const plat::GfxDevice::DrawTuning game = d.GetDrawTuning();
@@ -152,16 +164,21 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   state.counters["triangles_per_frame"] = counts.triangles;
 }
 // skip: 1 binds and sends only what changed since the last draw, 0 everything at every draw;
-// flush: the draws between two flushes (0: none before the present).
+// flush: the draws between two flushes (0: none before the present); merge: 1 draws each
+// model of untextured materials in one call, 0 subset by subset. The game's: 1, 256, 1.
 BENCHMARK(BM_HeaviestBattleModelsFrame)
-    ->ArgNames({"skip", "flush"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 32})
-    ->Args({1, 64})
-    ->Args({1, 128})
-    ->Args({1, 192})
-    ->Args({1, 256})
+    ->ArgNames({"skip", "flush", "merge"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 32, 0})
+    ->Args({1, 64, 0})
+    ->Args({1, 128, 0})
+    ->Args({1, 256, 0})
+    ->Args({1, 0, 1})
+    ->Args({1, 32, 1})
+    ->Args({1, 64, 1})
+    ->Args({1, 128, 1})
+    ->Args({1, 256, 1})
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 
