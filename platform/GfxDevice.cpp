@@ -296,6 +296,7 @@ class GlDevice final : public GfxDevice {
 
   void Clear(uint32_t argb, float depth) override;
   void BeginScene() override {
+    MakeCurrent();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     counts_ = {};
   }
@@ -318,6 +319,11 @@ class GlDevice final : public GfxDevice {
   struct Layout;
   // Points the vertex attributes at the layout's buffer in its format.
   void SpecifyLayout(const Layout& layout);
+  // A process with two devices (the benchmarks) draws each on its own context: a frame
+  // begins by making the device's current when another one is.
+  void MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
   void Count(uint32_t triangles) {
     ++counts_.draws;
     counts_.triangles += triangles;
@@ -758,6 +764,7 @@ void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uin
 }
 
 void GlDevice::Clear(uint32_t argb, float depth) {
+  MakeCurrent();
   float c[4];
   ArgbToFloats(argb, c);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -783,6 +790,7 @@ void GlDevice::Present() {
 }
 
 std::vector<uint8_t> GlDevice::ReadFrame() {
+  MakeCurrent();
   // The frame is stored top row first already.
   std::vector<uint8_t> rows(size_t{kFrameWidth} * kFrameHeight * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -46,11 +47,14 @@ struct HeavyFrame {
   std::unique_ptr<CSkyBoard> sky;
   plat::Matrix view, projection;
 
-  // `merged`: meshes of several untextured materials drawn in one call each.
-  explicit HeavyFrame(bool merged) {
+  // `merged`: meshes of several untextured materials drawn in one call each; `folder`: where
+  // the models are read (empty: the build's GameData).
+  HeavyFrame(bool merged, const std::string& folder) {
     MeshCache& cache = GetMeshCache();
     const bool mergedBefore = cache.mergeUntexturedSubsets;
+    const std::string folderBefore = cache.meshFolder;
     cache.mergeUntexturedSubsets = merged;
+    if (!folder.empty()) cache.meshFolder = folder;
     // The player's camera: behind and above its tank, looking a little down the arena.
     view = plat::MatrixLookAtLH({0, 2.5f, -3.0f}, {0, 1.0f, 0}, {0, 1, 0});
     projection = plat::MatrixPerspectiveFovLH(0.7853982f, 1.3333334f, 0.1f, 1000.0f);
@@ -93,6 +97,7 @@ struct HeavyFrame {
     for (int i = 0; i < kCoins; ++i)
       add(coins[i % 3], {random.Next(-6, 6), 0, random.Next(3, 20)}, random.Next(0, 360), 255);
     cache.mergeUntexturedSubsets = mergedBefore;
+    cache.meshFolder = folderBefore;
   }
   bool Complete() const {
     for (const auto& m : models)
@@ -126,8 +131,18 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   if (!s.ok) return state.SkipWithError("no display or start-up failed");
   CGameApp* app = s.app.get();
   plat::GfxDevice& d = *app->device;
+  // On the game's device and GL context: another benchmark may have made its own current.
+  d.Clear(0xFF000000u, 1.0f);
+  SetupModelSystem(&d);
   app->ApplyDefaultStateBlock();
-  HeavyFrame frame(state.range(2) != 0);
+  // models 0: those of another build, for a comparison (TP_BENCH_OLD_XFILE, its XFile folder).
+  std::string folder;
+  if (state.range(3) == 0) {
+    const char* old = std::getenv("TP_BENCH_OLD_XFILE");
+    if (!old) return state.SkipWithError("TP_BENCH_OLD_XFILE names no folder of other models");
+    folder = std::string(old) + "/";
+  }
+  HeavyFrame frame(state.range(2) != 0, folder);
   if (!frame.Complete()) return state.SkipWithError("a shipped model did not load");
   // The device's ways of feeding the driver, given by the arguments (the game's again at the end).
   const plat::GfxDevice::DrawTuning game = d.GetDrawTuning();
@@ -165,20 +180,20 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
 }
 // skip: 1 binds and sends only what changed since the last draw, 0 everything at every draw;
 // flush: the draws between two flushes (0: none before the present); merge: 1 draws each
-// model of untextured materials in one call, 0 subset by subset. The game's: 1, 256, 1.
+// model of untextured materials in one call, 0 subset by subset; models: 1 the build's, 0
+// those of TP_BENCH_OLD_XFILE (another build's XFile folder; skipped when unset). The
+// game's: 1, 128, 1, 1.
 BENCHMARK(BM_HeaviestBattleModelsFrame)
-    ->ArgNames({"skip", "flush", "merge"})
-    ->Args({0, 0, 0})
-    ->Args({1, 0, 0})
-    ->Args({1, 32, 0})
-    ->Args({1, 64, 0})
-    ->Args({1, 128, 0})
-    ->Args({1, 256, 0})
-    ->Args({1, 0, 1})
-    ->Args({1, 32, 1})
-    ->Args({1, 64, 1})
-    ->Args({1, 128, 1})
-    ->Args({1, 256, 1})
+    ->ArgNames({"skip", "flush", "merge", "models"})
+    ->Args({1, 128, 1, 1})  // the game's
+    ->Args({0, 128, 1, 1})  // each lever off in turn
+    ->Args({1, 0, 1, 1})
+    ->Args({1, 128, 0, 1})
+    ->Args({1, 128, 1, 0})
+    ->Args({1, 32, 1, 1})  // other flush steps
+    ->Args({1, 64, 1, 1})
+    ->Args({1, 256, 0, 1})  // two flushes a frame of subset draws
+    ->Args({0, 0, 0, 0})  // every lever off
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 

@@ -157,6 +157,9 @@ double g_bareMs = 0;
 
 void Frame(Scene& s, bool models) {
   plat::GfxDevice& d = *s.device;
+  // The models draw through the cache's device: this one's (another benchmark's game object
+  // may have set its own).
+  SetupModelSystem(&d);
   d.Clear(0xFF000000, 1.0f);
   d.BeginScene();
   if (models)
