@@ -175,8 +175,9 @@ class GfxDevice {
     // Hands the draws submitted so far to the driver every this many draws (0: at Present
     // only), so that a threaded rasteriser starts on a frame while the rest is submitted.
     // Each flush costs the rasteriser a pass over the frame's tiles: a flush every few dozen
-    // draws is slower than none; one or two a frame of the heaviest battle gain a little.
-    uint32_t flushEveryDraws = 256;
+    // draws is slower than none; one or two a frame of the heaviest battle (about 150 draws)
+    // gain a little.
+    uint32_t flushEveryDraws = 128;
   };
   virtual void SetDrawTuning(const DrawTuning& /*tuning*/) {}
   virtual DrawTuning GetDrawTuning() const { return {}; }
