@@ -45,6 +45,16 @@ class ModelMerge : public DeviceTest {
     EXPECT_EQ(LoadMeshFile(r, file), 0) << file;
     return r;
   }
+  // A record sharing the materials of `of`, its mesh scaled, as the explosion makes its sizes.
+  MeshRecord* ScaledCopy(const MeshRecord& of, float factor) {
+    records_.push_back(std::make_unique<MeshRecord>());
+    MeshRecord* r = records_.back().get();
+    r->materials = of.materials;
+    r->textures = of.textures;
+    r->materialCount = of.materialCount;
+    CloneScaledMesh(r, of.mesh.get(), factor);
+    return r;
+  }
   // The scene of one set of records, in the order given, from the player's camera.
   std::vector<uint8_t> Draw(const std::vector<MeshRecord*>& records) {
     device_->SetTransform(TransformKind::View, MatrixLookAtLH({0, 2.5f, -3.0f}, {0, 1.0f, 0}, {0, 1, 0}));
@@ -80,22 +90,11 @@ TEST_F(ModelMerge, OneDrawOfMaterialColouredVerticesShowsTheSamePixelsAsTheSubse
     EXPECT_EQ(merged.back()->mesh->FaceCount(), subsets.back()->mesh->FaceCount()) << f;
   }
   // The puff's scaled copy (the explosion's size variants) keeps the colours in its vertices.
-  records_.push_back(std::make_unique<MeshRecord>());
-  MeshRecord& scaled = *records_.back();
-  scaled.materials = merged.back()->materials;
-  scaled.textures = merged.back()->textures;
-  scaled.materialCount = merged.back()->materialCount;
-  CloneScaledMesh(&scaled, merged.back()->mesh.get(), 0.6f);
-  ASSERT_NE(scaled.mesh, nullptr);
-  EXPECT_TRUE(scaled.mesh->MaterialColored());
-  records_.push_back(std::make_unique<MeshRecord>());
-  MeshRecord& scaledSubsets = *records_.back();
-  scaledSubsets.materials = subsets.back()->materials;
-  scaledSubsets.textures = subsets.back()->textures;
-  scaledSubsets.materialCount = subsets.back()->materialCount;
-  CloneScaledMesh(&scaledSubsets, subsets.back()->mesh.get(), 0.6f);
-  subsets.push_back(&scaledSubsets);
-  merged.push_back(&scaled);
+  subsets.push_back(ScaledCopy(*subsets.back(), 0.6f));
+  merged.push_back(ScaledCopy(*merged.back(), 0.6f));
+  ASSERT_NE(merged.back()->mesh, nullptr);
+  EXPECT_TRUE(merged.back()->mesh->MaterialColored());
+  EXPECT_FALSE(subsets.back()->mesh->MaterialColored());
 
   const std::vector<uint8_t> bySubset = Draw(subsets);
   const GfxDevice::DrawCounts subsetCounts = device_->FrameDrawCounts();
@@ -120,8 +119,12 @@ TEST_F(ModelMerge, TexturedOrSingleMaterialMeshesAndTheSwitchKeepTheSubsets) {
   // switch off keeps every mesh as it is, a mesh of one material is never doubled.
   EXPECT_TRUE(Load("Stage\\Arena3.x", true)->mesh->MaterialColored());
   EXPECT_FALSE(Load("Stage\\Arena3.x", false)->mesh->MaterialColored());
-  MeshRecord* one = Load("GatlingMissile1.x", true);
-  if (one->materialCount == 1) EXPECT_FALSE(one->mesh->MaterialColored());
+  GetMeshCache().meshFolder = std::string(TP_TEST_FIXTURES) + "/xfile/";
+  MeshRecord* one = Load("nested.x", true);
+  ASSERT_NE(one->mesh, nullptr);
+  EXPECT_EQ(one->materialCount, 1u);
+  EXPECT_FALSE(one->mesh->MaterialColored());
+  GetMeshCache().meshFolder = std::string(TP_BINARY_DIR) + "/GameData/XFile/";
   // A loader that gives textures: the subsets stay.
   SetMeshTextureLoader([](GfxDevice* d, const std::string&) { return d->CreateTexture(2, 2, 1); });
   EXPECT_FALSE(Load("Stage\\Arena3.x", true)->mesh->MaterialColored());
