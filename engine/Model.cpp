@@ -74,6 +74,11 @@ int LoadMeshFile(MeshRecord* record, const std::string& name) {
     if (!texture.empty() && cache.textureLoader)
       (*record->textures)[i] = cache.textureLoader(cache.device, cache.textureFolder + texture);
   }
+  // Materials that differ only in colour: one draw, lit as the subsets would be (the ambient
+  // colour is the diffuse one, as set above).
+  bool textured = false;
+  for (const auto& texture : *record->textures) textured = textured || texture != nullptr;
+  if (cache.mergeUntexturedSubsets && count > 1 && !textured) record->mesh->ColorByMaterials(*record->materials);
   return 0;
 }
 
@@ -147,13 +152,25 @@ int CModel::UpdateFrame() {
 int CModel::Render() {
   plat::GfxDevice* device = GetMeshCache().device;
   if (!device || !meshRecord || !meshRecord->mesh) return 0;
-  device->SetVertexFormat(plat::kFvfModel);
+  plat::Mesh& mesh = *meshRecord->mesh;
+  device->SetVertexFormat(mesh.DrawFormat());
   device->SetTransform(plat::TransformKind::World, world);
   // The materials belong to the shared record: every model sets its own alpha anew.
   const float a = static_cast<float>(alpha) * 0.004f;
   for (uint32_t i = 0; i < meshRecord->materialCount; ++i) {
     plat::Material& m = (*meshRecord->materials)[i];
     m.diffuse.a = m.ambient.a = m.specular.a = m.emissive.a = a;
+  }
+  if (mesh.MaterialColored() && meshRecord->materialCount > 0) {
+    // The colours are in the vertices: the material gives the alpha.
+    device->SetMaterial((*meshRecord->materials)[0]);
+    mesh.DrawAll();
+    device->SetStreamSource(nullptr, 0);
+    device->SetTexture(0, nullptr);
+    return 0;
+  }
+  for (uint32_t i = 0; i < meshRecord->materialCount; ++i) {
+    plat::Material& m = (*meshRecord->materials)[i];
     device->SetMaterial(m);
     if (plat::Texture* texture = (*meshRecord->textures)[i].get()) device->SetTexture(0, texture);
     meshRecord->mesh->DrawSubset(i);

@@ -36,6 +36,9 @@ struct MeshCache {
   std::string meshFolder;
   std::string textureFolder;
   MeshTextureLoader textureLoader;  // empty: every mesh draws untextured
+  // Meshes loaded while set that have several materials and no texture are drawn in one call
+  // each, their materials' colours carried per vertex (benchmarks and tests compare both).
+  bool mergeUntexturedSubsets = true;
 };
 
 MeshCache& GetMeshCache();

@@ -27,6 +27,7 @@ uint32_t VertexStride(uint32_t fvf) {
     case kFvfModel: return sizeof(VertexModel);
     case kFvfWorldQuad: return sizeof(VertexWorldQuad);
     case kFvfScreenQuad: return sizeof(VertexScreenQuad);
+    case kFvfModelColored: return sizeof(VertexModelColored);
     default: return 0;
   }
 }
@@ -93,6 +94,11 @@ void ArgbToFloats(uint32_t argb, float out[4]) {
   out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
+// Bumped whenever a texture or buffer is made or deleted: making a texture changes the
+// texture binding, and deleting a bound object resets its bindings (a new object may then
+// get the same name). A device re-binds everything after a change.
+uint32_t g_objectChanges = 0;
+
 GLenum BlendFactor(uint32_t b) {
   switch (b) {
     case kBlendZero: return GL_ZERO;
@@ -121,8 +127,12 @@ class GlTexture final : public Texture {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
     glBindTexture(GL_TEXTURE_2D, 0);
+    ++g_objectChanges;
   }
-  ~GlTexture() override { glDeleteTextures(1, &id_); }
+  ~GlTexture() override {
+    glDeleteTextures(1, &id_);
+    ++g_objectChanges;
+  }
   uint32_t Width() const override { return width_; }
   uint32_t Height() const override { return height_; }
   uint32_t Levels() const override { return levels_; }
@@ -154,7 +164,10 @@ class GlVertexBuffer final : public VertexBuffer {
     glBindBuffer(GL_ARRAY_BUFFER, id_);
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
   }
-  ~GlVertexBuffer() override { glDeleteBuffers(1, &id_); }
+  ~GlVertexBuffer() override {
+    glDeleteBuffers(1, &id_);
+    ++g_objectChanges;
+  }
   uint32_t Size() const override { return static_cast<uint32_t>(data_.size()); }
   uint32_t Format() const override { return fvf_; }
   void* Lock() override { return data_.data(); }
@@ -177,7 +190,10 @@ class GlIndexBuffer final : public IndexBuffer {
     glGenBuffers(1, &id_);
     upload();
   }
-  ~GlIndexBuffer() override { glDeleteBuffers(1, &id_); }
+  ~GlIndexBuffer() override {
+    glDeleteBuffers(1, &id_);
+    ++g_objectChanges;
+  }
   uint32_t Count() const override { return static_cast<uint32_t>(data_.size()); }
   uint16_t* Lock() override { return data_.data(); }
   void Unlock() override { upload(); }
@@ -229,6 +245,8 @@ class GlDevice final : public GfxDevice {
   void SetTransform(TransformKind kind, const Matrix& m) override {
     transforms_[static_cast<int>(kind)] = m;
     transformDirty_ = true;
+    // The light's camera-space direction follows the view alone.
+    if (kind == TransformKind::View) lightDirty_ = true;
   }
   Matrix GetTransform(TransformKind kind) const override { return transforms_[static_cast<int>(kind)]; }
   void SetLight(uint32_t index, const Light& light) override {
@@ -277,10 +295,17 @@ class GlDevice final : public GfxDevice {
   void DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uint32_t stride) override;
 
   void Clear(uint32_t argb, float depth) override;
-  void BeginScene() override { glBindFramebuffer(GL_FRAMEBUFFER, fbo_); }
+  void BeginScene() override {
+    MakeCurrent();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    counts_ = {};
+  }
   void EndScene() override {}
   void Present() override;
 
+  void SetDrawTuning(const DrawTuning& tuning) override { tuning_ = tuning; }
+  DrawTuning GetDrawTuning() const override { return tuning_; }
+  DrawCounts FrameDrawCounts() const override { return counts_; }
   std::vector<uint8_t> ReadFrame() override;
   uint32_t FrameWidth() const override { return kFrameWidth; }
   uint32_t FrameHeight() const override { return kFrameHeight; }
@@ -291,6 +316,22 @@ class GlDevice final : public GfxDevice {
   // Binds the vertex layout of the current format at `offset` of the bound array buffer and
   // brings the program's uniforms up to date; false when the format cannot be drawn.
   bool PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset);
+  struct Layout;
+  // Points the vertex attributes at the layout's buffer in its format.
+  void SpecifyLayout(const Layout& layout);
+  // A process with two devices (the benchmarks) draws each on its own context: a frame
+  // begins by making the device's current when another one is.
+  void MakeCurrent() {
+    if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
+  }
+  void Count(uint32_t triangles) {
+    ++counts_.draws;
+    counts_.triangles += triangles;
+    if (tuning_.flushEveryDraws != 0 && ++sinceFlush_ >= tuning_.flushEveryDraws) {
+      glFlush();
+      sinceFlush_ = 0;
+    }
+  }
   GLint Loc(const char* name) const { return glGetUniformLocation(program_, name); }
 
   SDL_Window* window_;
@@ -316,15 +357,32 @@ class GlDevice final : public GfxDevice {
   GlIndexBuffer* indices_ = nullptr;
   uint32_t baseVertex_ = 0;
 
+  DrawTuning tuning_;
+  DrawCounts counts_;
+  uint32_t sinceFlush_ = 0;  // draws since the last flush
+  // What the vertex array and texture unit were last given, so that a draw from the same
+  // buffer in the same format binds nothing again (valid while objectsSeen_ is current).
+  struct Layout {
+    GLuint buffer = 0;
+    uint32_t fvf = 0, stride = 0;
+    uintptr_t offset = 0;
+    bool operator==(const Layout&) const = default;
+  };
+  Layout layout_{};
+  GLuint elements_ = 0, texture_ = 0;
+  bool bindingsKnown_ = false;
+  uint32_t objectsSeen_ = 0;
+
   bool transformDirty_ = true, lightDirty_ = true, materialDirty_ = true, stageDirty_ = true;
 
   struct Locations {
     GLint preTransformed, frameSize, wvp, normalMatrix, colorSource, lightOn, lightDir, lightDiffuse,
         ambient, matDiffuse, matAmbient, matEmissive, texture, hasTexture, flat, colorOp, colorArg1,
-        colorArg2, alphaOp, alphaArg1, alphaArg2;
+        colorArg2, alphaOp, alphaArg1, alphaArg2, materialPerVertex;
   } loc_{};
   // Last values given to the program, so unchanged ones are not sent again.
-  int lastPreTransformed_ = -1, lastColorSource_ = -1, lastHasTexture_ = -1, lastFlat_ = -1;
+  int lastPreTransformed_ = -1, lastColorSource_ = -1, lastHasTexture_ = -1, lastFlat_ = -1,
+      lastMaterialPerVertex_ = -1;
 };
 
 GLuint CompileShader(GLenum type, const char* source, std::string* error) {
@@ -370,7 +428,8 @@ bool GlDevice::Init(std::string* error) {
           Loc("uColorSource"), Loc("uLightOn"), Loc("uLightDir"), Loc("uLightDiffuse"),
           Loc("uAmbient"), Loc("uMatDiffuse"), Loc("uMatAmbient"), Loc("uMatEmissive"),
           Loc("uTexture"), Loc("uHasTexture"), Loc("uFlat"), Loc("uColorOp"), Loc("uColorArg1"),
-          Loc("uColorArg2"), Loc("uAlphaOp"), Loc("uAlphaArg1"), Loc("uAlphaArg2")};
+          Loc("uColorArg2"), Loc("uAlphaOp"), Loc("uAlphaArg1"), Loc("uAlphaArg2"),
+          Loc("uMaterialPerVertex")};
   glUniform2f(loc_.frameSize, kFrameWidth, kFrameHeight);
   glUniform1i(loc_.texture, 0);
 
@@ -530,17 +589,14 @@ std::unique_ptr<Texture> GlDevice::CreateTexture(uint32_t width, uint32_t height
   return std::make_unique<GlTexture>(width, height, levels);
 }
 
-bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
-  const uint32_t fvf = fvf_;
-  if (VertexStride(fvf) == 0) return false;
-  if (stride == 0) stride = VertexStride(fvf);
+void GlDevice::SpecifyLayout(const Layout& layout) {
+  const uint32_t fvf = layout.fvf, stride = layout.stride;
   const bool rhw = (fvf & kFvfXyzRhw) != 0;
   const bool hasNormal = (fvf & kFvfNormal) != 0;
   const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
+  glBindBuffer(GL_ARRAY_BUFFER, layout.buffer);
+  uintptr_t at = layout.offset;
 
-  glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  uintptr_t at = offset;
   auto ptr = [](uintptr_t p) { return reinterpret_cast<const void*>(p); };
   glEnableVertexAttribArray(gl::kAttrPosition);
   glVertexAttribPointer(gl::kAttrPosition, rhw ? 4 : 3, GL_FLOAT, GL_FALSE, stride, ptr(at));
@@ -565,12 +621,51 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
   }
   glEnableVertexAttribArray(gl::kAttrTexCoord);
   glVertexAttribPointer(gl::kAttrTexCoord, 2, GL_FLOAT, GL_FALSE, stride, ptr(at));
+  at += 2 * sizeof(float);
+  for (const GLuint attr : {gl::kAttrMatDiffuse, gl::kAttrMatEmissive}) {
+    if (fvf & kFvfMaterialColors) {
+      glEnableVertexAttribArray(attr);
+      glVertexAttribPointer(attr, 3, GL_FLOAT, GL_FALSE, stride, ptr(at));
+      at += 3 * sizeof(float);
+    } else {
+      glDisableVertexAttribArray(attr);
+    }
+  }
+}
+
+bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
+  const uint32_t fvf = fvf_;
+  if (VertexStride(fvf) == 0) return false;
+  if (stride == 0) stride = VertexStride(fvf);
+  const bool rhw = (fvf & kFvfXyzRhw) != 0;
+  const bool hasNormal = (fvf & kFvfNormal) != 0;
+  const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
+
+  // The frame's framebuffer is bound at all times but inside Present.
+  if (!tuning_.skipUnchangedState) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    bindingsKnown_ = false;
+    if (transformDirty_) lightDirty_ = true;
+  }
+  if (!bindingsKnown_ || objectsSeen_ != g_objectChanges) {
+    bindingsKnown_ = true;
+    objectsSeen_ = g_objectChanges;
+    layout_ = {};
+    elements_ = texture_ = ~GLuint{0};
+  }
+  const Layout layout{buffer, fvf, stride, offset};
+  if (layout != layout_) {
+    layout_ = layout;
+    SpecifyLayout(layout);
+  }
 
   // Where the colour comes from: pre-transformed vertices are never lit.
   const bool lit = !rhw && hasNormal && render_[static_cast<size_t>(RenderState::Lighting)] != 0;
   const int colorSource = lit ? 1 : hasDiffuse ? 0 : 2;
   if (lastPreTransformed_ != int(rhw)) glUniform1i(loc_.preTransformed, lastPreTransformed_ = rhw);
   if (lastColorSource_ != colorSource) glUniform1i(loc_.colorSource, lastColorSource_ = colorSource);
+  const int perVertex = (fvf & kFvfMaterialColors) != 0;
+  if (lastMaterialPerVertex_ != perVertex) glUniform1i(loc_.materialPerVertex, lastMaterialPerVertex_ = perVertex);
   const int flat = render_[static_cast<size_t>(RenderState::ShadeMode)] == kShadeFlat;
   if (lastFlat_ != flat) glUniform1i(loc_.flat, lastFlat_ = flat);
 
@@ -584,7 +679,6 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
     Inverse3(wv, inv);
     glUniformMatrix3fv(loc_.normalMatrix, 1, GL_TRUE, &inv[0][0]);
     transformDirty_ = false;
-    lightDirty_ = true;  // the light's camera-space direction follows the view
   }
   if (lit && lightDirty_) {
     const Matrix& v = transforms_[1];
@@ -615,7 +709,8 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
   auto* tex = static_cast<GlTexture*>(textures_[0]);
   const int hasTexture = tex != nullptr;
   if (lastHasTexture_ != hasTexture) glUniform1i(loc_.hasTexture, lastHasTexture_ = hasTexture);
-  glBindTexture(GL_TEXTURE_2D, tex ? tex->Id() : 0);
+  const GLuint textureId = tex ? tex->Id() : 0;
+  if (texture_ != textureId) glBindTexture(GL_TEXTURE_2D, texture_ = textureId);
   if (stageDirty_) {
     const auto& s = stages_[0];
     auto st = [&](StageState k) { return static_cast<GLint>(s[static_cast<size_t>(k)]); };
@@ -642,6 +737,7 @@ void GlDevice::DrawPrimitive(uint32_t startVertex, uint32_t triangleCount) {
   if (!stream_ || triangleCount == 0) return;
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
   glDrawArrays(GL_TRIANGLES, startVertex, triangleCount * 3);
+  Count(triangleCount);
 }
 
 void GlDevice::DrawIndexedPrimitive(uint32_t /*minIndex*/, uint32_t /*vertexCount*/,
@@ -649,10 +745,11 @@ void GlDevice::DrawIndexedPrimitive(uint32_t /*minIndex*/, uint32_t /*vertexCoun
   if (!stream_ || !indices_ || triangleCount == 0) return;
   if (static_cast<uint64_t>(startIndex) + triangleCount * 3ull > indices_->Count()) return;
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_->Id());
+  if (elements_ != indices_->Id()) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements_ = indices_->Id());
   glDrawElementsBaseVertex(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT,
                            reinterpret_cast<const void*>(uintptr_t{startIndex} * sizeof(uint16_t)),
                            static_cast<GLint>(baseVertex_));
+  Count(triangleCount);
 }
 
 void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uint32_t stride) {
@@ -663,9 +760,11 @@ void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uin
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr{stride} * triangleCount * 3, vertices, GL_STREAM_DRAW);
   if (!PrepareDraw(scratch_, stride, 0)) return;
   glDrawArrays(GL_TRIANGLES, 0, triangleCount * 3);
+  Count(triangleCount);
 }
 
 void GlDevice::Clear(uint32_t argb, float depth) {
+  MakeCurrent();
   float c[4];
   ArgbToFloats(argb, c);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
@@ -691,6 +790,7 @@ void GlDevice::Present() {
 }
 
 std::vector<uint8_t> GlDevice::ReadFrame() {
+  MakeCurrent();
   // The frame is stored top row first already.
   std::vector<uint8_t> rows(size_t{kFrameWidth} * kFrameHeight * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);

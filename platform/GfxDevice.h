@@ -54,17 +54,27 @@ uint32_t InitialStageState(uint32_t stage, StageState state);
 
 // Vertex formats: bit flags combined as the game's three formats use them.
 enum VertexFormat : uint32_t {
-  kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfNormal = 0x010, kFvfDiffuse = 0x040, kFvfTex1 = 0x100
+  kFvfXyz = 0x002, kFvfXyzRhw = 0x004, kFvfNormal = 0x010, kFvfDiffuse = 0x040, kFvfTex1 = 0x100,
+  // Our own: the lit colours of a material (diffuse, which is also the ambient one, and
+  // emissive) carried per vertex after the texture coordinates, in place of the material's.
+  kFvfMaterialColors = 0x10000
 };
 constexpr uint32_t kFvfModel = kFvfXyz | kFvfNormal | kFvfTex1;        // 0x112
 constexpr uint32_t kFvfWorldQuad = kFvfXyz | kFvfDiffuse | kFvfTex1;   // 0x142
 constexpr uint32_t kFvfScreenQuad = kFvfXyzRhw | kFvfDiffuse | kFvfTex1;  // 0x144
+// A model whose subsets differ only in their materials' colours, drawn in one call.
+constexpr uint32_t kFvfModelColored = kFvfModel | kFvfMaterialColors;
 // Bytes of one vertex of a format (0 for a format the device does not draw).
 uint32_t VertexStride(uint32_t fvf);
 
 struct VertexModel { float x, y, z, nx, ny, nz, u, v; };
 struct VertexWorldQuad { float x, y, z; uint32_t diffuse; float u, v; };
 struct VertexScreenQuad { float x, y, z, rhw; uint32_t diffuse; float u, v; };
+// Lit with these colours and the material's alpha; the material's own colours are not used.
+struct VertexModelColored {
+  float x, y, z, nx, ny, nz, u, v;
+  float diffuseR, diffuseG, diffuseB, emissiveR, emissiveG, emissiveB;
+};
 
 struct ColorValue { float r = 0, g = 0, b = 0, a = 0; };
 
@@ -157,6 +167,27 @@ class GfxDevice {
   virtual void EndScene() = 0;
   // Shows the frame in the window.
   virtual void Present() = 0;
+
+  // How the device feeds the driver. The defaults are what the game runs with; benchmarks
+  // and tests compare them with the plain ways (every state sent again at every draw).
+  struct DrawTuning {
+    bool skipUnchangedState = true;  // bind and send at a draw only what changed since the last
+    // Hands the draws submitted so far to the driver every this many draws (0: at Present
+    // only), so that a threaded rasteriser starts on a frame while the rest is submitted.
+    // Each flush costs the rasteriser a pass over the frame's tiles: a flush every few dozen
+    // draws is slower than none; one or two a frame of the heaviest battle (about 150 draws)
+    // gain a little.
+    uint32_t flushEveryDraws = 128;
+  };
+  virtual void SetDrawTuning(const DrawTuning& /*tuning*/) {}
+  virtual DrawTuning GetDrawTuning() const { return {}; }
+
+  // Draw calls and triangles handed to the driver since the last BeginScene (zero for a
+  // device that draws nothing itself).
+  struct DrawCounts {
+    uint32_t draws = 0, triangles = 0;
+  };
+  virtual DrawCounts FrameDrawCounts() const { return {}; }
 
   // The frame as 800x600 rows of R, G, B, A bytes, top row first.
   virtual std::vector<uint8_t> ReadFrame() = 0;

@@ -836,13 +836,87 @@ std::unique_ptr<Mesh> Mesh::Create(GfxDevice* device, MeshData data, std::string
   return mesh;
 }
 
+bool Mesh::ColorByMaterials(const std::vector<Material>& materials) {
+  if (!device_ || !vertexBuffer_ || materials.size() != subsets_.size()) return false;
+  const MeshData& d = data_;
+  std::vector<VertexModelColored> vertices;
+  std::vector<uint16_t> indices(d.indices.size());
+  std::vector<MeshSubset> drawn(subsets_.size());
+  std::vector<uint32_t> remap(d.vertices.size());
+  uint32_t nextFace = 0;
+  for (size_t s = 0; s < subsets_.size(); ++s) {
+    const MeshSubset& sub = subsets_[s];
+    if (sub.faceCount == 0) continue;
+    if (sub.faceStart != nextFace) return false;
+    nextFace = sub.faceStart + sub.faceCount;
+    const Material& m = materials[s];
+    drawn[s] = sub;
+    drawn[s].vertexStart = static_cast<uint32_t>(vertices.size());
+    std::fill(remap.begin(), remap.end(), UINT32_MAX);
+    for (uint32_t f = sub.faceStart; f < nextFace; ++f) {
+      if (d.attributes[f] != s) return false;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t i = d.indices[size_t{f} * 3 + k];
+        if (remap[i] == UINT32_MAX) {
+          if (vertices.size() >= kMaxMeshVertices) return false;
+          remap[i] = static_cast<uint32_t>(vertices.size());
+          const VertexModel& v = d.vertices[i];
+          vertices.push_back({v.x, v.y, v.z, v.nx, v.ny, v.nz, v.u, v.v, m.diffuse.r, m.diffuse.g,
+                              m.diffuse.b, m.emissive.r, m.emissive.g, m.emissive.b});
+        }
+        indices[size_t{f} * 3 + k] = static_cast<uint16_t>(remap[i]);
+      }
+    }
+    drawn[s].vertexCount = static_cast<uint32_t>(vertices.size()) - drawn[s].vertexStart;
+  }
+  if (vertices.empty()) return false;
+  const uint32_t bytes = static_cast<uint32_t>(vertices.size() * sizeof(VertexModelColored));
+  std::unique_ptr<VertexBuffer> vb = device_->CreateVertexBuffer(bytes, kFvfModelColored);
+  std::unique_ptr<IndexBuffer> ib = device_->CreateIndexBuffer(static_cast<uint32_t>(indices.size()));
+  if (!vb || !ib) return false;
+  if (void* p = vb->Lock()) {
+    std::memcpy(p, vertices.data(), bytes);
+    vb->Unlock();
+  }
+  if (uint16_t* p = ib->Lock()) {
+    std::copy(indices.begin(), indices.end(), p);
+    ib->Unlock();
+  }
+  vertexBuffer_ = std::move(vb);
+  indexBuffer_ = std::move(ib);
+  drawFormat_ = kFvfModelColored;
+  colors_ = materials;
+  drawSubsets_ = std::move(drawn);
+  return true;
+}
+
 void Mesh::DrawSubset(uint32_t subset) {
   if (!device_ || !vertexBuffer_ || subset >= subsets_.size()) return;
-  const MeshSubset& s = subsets_[subset];
+  const MeshSubset& s = MaterialColored() ? drawSubsets_[subset] : subsets_[subset];
   if (s.faceCount == 0) return;
-  device_->SetStreamSource(vertexBuffer_.get(), sizeof(VertexModel));
+  device_->SetStreamSource(vertexBuffer_.get(), VertexStride(drawFormat_));
   device_->SetIndices(indexBuffer_.get(), 0);
   device_->DrawIndexedPrimitive(s.vertexStart, s.vertexCount, s.faceStart * 3, s.faceCount);
+}
+
+void Mesh::DrawAll() {
+  if (!MaterialColored()) {
+    for (uint32_t i = 0; i < SubsetCount(); ++i) DrawSubset(i);
+    return;
+  }
+  uint32_t faces = 0, vertices = 0;
+  for (const MeshSubset& s : drawSubsets_) faces += s.faceCount, vertices += s.vertexCount;
+  if (!device_ || faces == 0) return;
+  device_->SetStreamSource(vertexBuffer_.get(), sizeof(VertexModelColored));
+  device_->SetIndices(indexBuffer_.get(), 0);
+  // The coloured buffers hold the subsets' faces one after another from the first subset's.
+  uint32_t first = 0;
+  for (const MeshSubset& s : drawSubsets_)
+    if (s.faceCount != 0) {
+      first = s.faceStart;
+      break;
+    }
+  device_->DrawIndexedPrimitive(0, vertices, first * 3, faces);
 }
 
 void Mesh::BoundingBox(Vec3* min, Vec3* max) const {
@@ -856,7 +930,9 @@ std::unique_ptr<Mesh> Mesh::CloneScaled(float factor) const {
     v.y *= factor;
     v.z *= factor;
   }
-  return Create(device_, std::move(copy), nullptr);
+  std::unique_ptr<Mesh> mesh = Create(device_, std::move(copy), nullptr);
+  if (mesh && MaterialColored()) mesh->ColorByMaterials(colors_);
+  return mesh;
 }
 
 bool Mesh::Intersect(const Vec3& origin, const Vec3& direction, std::vector<MeshHit>* hits) const {

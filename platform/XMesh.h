@@ -90,11 +90,24 @@ class Mesh {
   uint32_t SubsetCount() const { return static_cast<uint32_t>(subsets_.size()); }
   const std::vector<MeshSubset>& Subsets() const { return subsets_; }
   GfxDevice* Device() const { return device_; }
-  // The vertex buffer the subsets draw from (null without a device).
+  // The vertex buffer the subsets draw from (null without a device) and its format.
   const VertexBuffer* DrawBuffer() const { return vertexBuffer_.get(); }
+  uint32_t DrawFormat() const { return drawFormat_; }
+
+  // Makes the buffers carry each subset's material colours per vertex (kFvfModelColored:
+  // diffuse, used as the ambient colour too, and emissive; a vertex two subsets share is
+  // doubled), so that DrawAll draws every subset in one call, lit as each subset with its
+  // own material would be. False, the mesh unchanged, without buffers, when the colours are
+  // not one per subset, when a subset's faces do not follow the previous subset's, or when
+  // the doubled vertices pass what 16-bit indices reach.
+  bool ColorByMaterials(const std::vector<Material>& materials);
+  bool MaterialColored() const { return drawFormat_ == kFvfModelColored; }
 
   // Draws the faces of one subset from the mesh's buffers (format and states are the caller's).
   void DrawSubset(uint32_t subset);
+  // Every subset: in one call once the mesh is coloured by its materials, else subset by
+  // subset.
+  void DrawAll();
   void BoundingBox(Vec3* min, Vec3* max) const;
   // A copy on the same device with every position multiplied by the factor.
   std::unique_ptr<Mesh> CloneScaled(float factor) const;
@@ -111,6 +124,9 @@ class Mesh {
   GfxDevice* device_ = nullptr;
   MeshData data_;
   std::vector<MeshSubset> subsets_;
+  uint32_t drawFormat_ = kFvfModel;
+  std::vector<Material> colors_;          // the materials the buffers are coloured with
+  std::vector<MeshSubset> drawSubsets_;   // the subsets in the coloured buffers' vertices
   std::unique_ptr<VertexBuffer> vertexBuffer_;
   std::unique_ptr<IndexBuffer> indexBuffer_;
   mutable std::unique_ptr<MeshRayIndex> rayIndex_;  // built at the first intersection

@@ -5,13 +5,16 @@
 namespace plat::gl {
 
 // Vertex attribute locations.
-enum : unsigned { kAttrPosition = 0, kAttrNormal = 1, kAttrDiffuse = 2, kAttrTexCoord = 3 };
+enum : unsigned { kAttrPosition = 0, kAttrNormal = 1, kAttrDiffuse = 2, kAttrTexCoord = 3,
+                  kAttrMatDiffuse = 4, kAttrMatEmissive = 5 };
 
 inline const char* const kFixedFunctionVs = R"(#version 330 core
 layout(location = 0) in vec4 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aDiffuse;
 layout(location = 3) in vec2 aTexCoord;
+layout(location = 4) in vec3 aMatDiffuse;   // with uMaterialPerVertex: the material's colours
+layout(location = 5) in vec3 aMatEmissive;
 
 uniform bool uPreTransformed;  // x, y in frame pixels, z depth 0..1, w = 1/w
 uniform vec2 uFrameSize;
@@ -25,6 +28,7 @@ uniform vec4 uAmbient;         // global ambient + the light's ambient
 uniform vec4 uMatDiffuse;
 uniform vec4 uMatAmbient;
 uniform vec4 uMatEmissive;
+uniform bool uMaterialPerVertex;  // diffuse (= ambient) and emissive from the vertex
 
 out vec4 vColor;
 flat out vec4 vFlatColor;
@@ -47,10 +51,13 @@ void main() {
   }
   vec4 color;
   if (uColorSource == 1) {
-    vec3 rgb = uMatEmissive.rgb + uAmbient.rgb * uMatAmbient.rgb;
+    vec3 matDiffuse = uMaterialPerVertex ? aMatDiffuse : uMatDiffuse.rgb;
+    vec3 matAmbient = uMaterialPerVertex ? aMatDiffuse : uMatAmbient.rgb;
+    vec3 matEmissive = uMaterialPerVertex ? aMatEmissive : uMatEmissive.rgb;
+    vec3 rgb = matEmissive + uAmbient.rgb * matAmbient;
     if (uLightOn) {
       vec3 n = uNormalMatrix * aNormal;  // not renormalised
-      rgb += max(dot(n, -uLightDir), 0.0) * uLightDiffuse.rgb * uMatDiffuse.rgb;
+      rgb += max(dot(n, -uLightDir), 0.0) * uLightDiffuse.rgb * matDiffuse;
     }
     color = vec4(rgb, uMatDiffuse.a);
   } else if (uColorSource == 0) {

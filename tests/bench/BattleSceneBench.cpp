@@ -29,7 +29,7 @@ constexpr size_t kTanks = 10, kShots = 100, kPuffs = 20;
 // and 20 puffs alive; the player's tank holds the homing key.
 class HeavyBattle {
  public:
-  explicit HeavyBattle(CGameApp* app) : app_(app), clock_(plat::ClockMs() + 1000) {
+  explicit HeavyBattle(CGameApp* app) : app_(app) {
     app->liveRecord = app->slotRecords[0];
     app->SetMoney(app->liveRecord.money);
     app->stageFileName = kHeavyStage;
@@ -103,7 +103,9 @@ class HeavyBattle {
 
  private:
   CGameApp* app_;
-  plat::ManualClock clock_;
+  // Never behind where an earlier benchmark's clock stopped: the game's timers would hold
+  // back the next benchmark's updates.
+  BenchClock clock_;
   bool ok_ = false;
   std::pair<plat::Vec3, plat::Vec3> area_;
   BenchRandom random_{2024};

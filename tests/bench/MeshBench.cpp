@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFrame.h"
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/GfxDevice.h"
@@ -108,8 +109,11 @@ Scene& Shared() {
     d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
     d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
     d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
+    // The game's light: from above and behind the camera, with some ambient.
     plat::Light light;
-    light.diffuse = {1, 1, 1, 0};
+    light.diffuse = {0.8f, 0.8f, 0.8f, 0};
+    light.ambient = {0.2f, 0.2f, 0.2f, 0};
+    light.direction = plat::Vec3Normalize(plat::Vec3(0.0f, -1.8f, 1.0f));
     d.SetLight(0, light);
     d.EnableLight(0, true);
     d.SetTransform(plat::TransformKind::View, plat::MatrixLookAtLH({0, 20, -40}, {0, 0, 0}, {0, 1, 0}));
@@ -127,7 +131,11 @@ Scene& Shared() {
       record->fileName = name;
       record->materialCount = uint32_t(data.materials.size());
       record->materials = std::make_shared<std::vector<plat::Material>>();
-      for (auto& mm : data.materials) record->materials->push_back(mm.material);
+      // Lit as the game's loader lights a model: the ambient colour is the diffuse one.
+      for (auto& mm : data.materials) {
+        record->materials->push_back(mm.material);
+        record->materials->back().ambient = mm.material.diffuse;
+      }
       record->textures = std::make_shared<std::vector<std::unique_ptr<plat::Texture>>>(record->materialCount);
       record->mesh = plat::Mesh::Create(&d, std::move(data), nullptr);
       GetMeshCache().meshes[name] = std::move(record);
@@ -149,6 +157,9 @@ double g_bareMs = 0;
 
 void Frame(Scene& s, bool models) {
   plat::GfxDevice& d = *s.device;
+  // The models draw through the cache's device: this one's (another benchmark's game object
+  // may have set its own).
+  SetupModelSystem(&d);
   d.Clear(0xFF000000, 1.0f);
   d.BeginScene();
   if (models)
@@ -176,6 +187,15 @@ void BM_Frame100ModelsOf5Meshes(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  // The models must show: the frame's middle is on the model at the origin, its flat top
+  // lit at 0.8 x 0.8 (diffuse) x 0.874 (the light's slope) + 0.2 x 0.8 (ambient), blended at
+  // alpha 0.8 over black: 0.575 of white, 147 of 255.
+  Frame(s, true);
+  const std::vector<uint8_t> pixels = s.device->ReadFrame();
+  SaveBenchFrame("Frame100ModelsOf5Meshes", pixels);
+  const uint8_t* middle = &pixels[(300 * 800 + 400) * 4];
+  for (int c = 0; c < 3; ++c)
+    if (middle[c] < 141 || middle[c] > 153) return state.SkipWithError("the models are not drawn lit");
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) Frame(s, true);
   const double ms = double(plat::ClockMs() - start) / double(state.iterations());

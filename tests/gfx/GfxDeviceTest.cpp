@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,125 @@ TEST_F(DeviceTest, PresentLeavesTheFrameAsItWas) {
   EXPECT_EQ(p.b, 0x99);
   EXPECT_EQ(device_->FrameWidth(), 800u);
   EXPECT_EQ(device_->FrameHeight(), 600u);
+}
+
+// A frame that changes what a draw needs in every way the game does, and in the ways that
+// could leave a device's remembered bindings stale: a texture and a buffer deleted and new
+// ones made in their place mid-frame (GL may give them the same names), the view changed
+// without the world (the light follows it), formats and buffers switched back and forth.
+void DrawMixedFrame(GfxDevice& d, VertexBuffer* quad, IndexBuffer* six) {
+  Light light;
+  light.diffuse = {0.8f, 0.8f, 0.8f, 0};
+  light.ambient = {0.2f, 0.2f, 0.2f, 0};
+  light.direction = Vec3Normalize(Vec3(0.3f, -1.8f, 1.0f));
+  d.SetLight(0, light);
+  d.EnableLight(0, true);
+  d.SetTransform(TransformKind::Projection, MatrixPerspectiveFovLH(kPi / 4, 4.0f / 3.0f, 0.1f, 100));
+  d.SetTransform(TransformKind::View, MatrixLookAtLH({0, 2, -5}, {0, 0, 0}, {0, 1, 0}));
+  auto texture = [&](uint8_t r, uint8_t g) {
+    std::unique_ptr<Texture> t = d.CreateTexture(4, 4, 1);
+    std::vector<uint8_t> px(64);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = r, px[i + 1] = g, px[i + 2] = uint8_t(i * 4), px[i + 3] = 200;
+    t->Upload(0, px.data());
+    return t;
+  };
+  // A lit, textured pyramid of four faces from its own buffers.
+  auto pyramid = [&](float size) {
+    const VertexModel v[] = {{0, size, 0, 0, 1, 0, 0.5f, 0},       {-size, 0, -size, -1, 0, -1, 0, 1},
+                             {size, 0, -size, 1, 0, -1, 1, 1},     {size, 0, size, 1, 0, 1, 0, 1},
+                             {-size, 0, size, -1, 0, 1, 1, 1}};
+    auto vb = d.CreateVertexBuffer(sizeof v, kFvfModel);
+    std::memcpy(vb->Lock(), v, sizeof v);
+    vb->Unlock();
+    return vb;
+  };
+  auto faces = d.CreateIndexBuffer(12);
+  const uint16_t f[] = {0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4};
+  std::copy(std::begin(f), std::end(f), faces->Lock());
+  faces->Unlock();
+  Material m;
+  m.diffuse = m.ambient = {0.9f, 0.7f, 0.5f, 0.8f};
+
+  d.Clear(0xFF101820, 1.0f);
+  d.BeginScene();
+  std::unique_ptr<Texture> t1 = texture(250, 40);
+  std::unique_ptr<VertexBuffer> p1 = pyramid(1.0f);
+  for (int i = 0; i < 3; ++i) {
+    d.SetVertexFormat(kFvfModel);
+    d.SetTransform(TransformKind::World, MatrixTranslation(-2.0f + 2.0f * float(i), 0, 0));
+    d.SetMaterial(m);
+    d.SetTexture(0, i == 1 ? nullptr : t1.get());
+    d.SetStreamSource(p1.get(), sizeof(VertexModel));
+    d.SetIndices(faces.get(), 0);
+    d.DrawIndexedPrimitive(0, 5, 0, 4);
+  }
+  // A screen quad in between: another format, buffer and index buffer.
+  auto* q = static_cast<VertexScreenQuad*>(quad->Lock());
+  q[0] = {20, 20, 0.1f, 1, 0xC0FF8040, 0, 0};
+  q[1] = {220, 20, 0.1f, 1, 0xC0FF8040, 1, 0};
+  q[2] = {220, 120, 0.1f, 1, 0xC0FF8040, 1, 1};
+  q[3] = {20, 120, 0.1f, 1, 0xC0FF8040, 0, 1};
+  quad->Unlock();
+  d.SetVertexFormat(kFvfScreenQuad);
+  d.SetTexture(0, t1.get());
+  d.SetStreamSource(quad, sizeof(VertexScreenQuad));
+  d.SetIndices(six, 0);
+  d.DrawIndexedPrimitive(0, 4, 0, 2);
+  // A texture made between two draws of another (making one binds it, then none).
+  std::unique_ptr<Texture> t2 = texture(30, 220);
+  d.DrawIndexedPrimitive(0, 4, 0, 2);
+  // The first texture and the pyramid's buffer gone, a new buffer of other contents.
+  t1.reset();
+  p1.reset();
+  std::unique_ptr<VertexBuffer> p2 = pyramid(0.6f);
+  d.SetVertexFormat(kFvfModel);
+  d.SetTexture(0, t2.get());
+  d.SetStreamSource(p2.get(), sizeof(VertexModel));
+  d.SetIndices(faces.get(), 0);
+  d.SetTransform(TransformKind::World, MatrixTranslation(0, 1.2f, -1));
+  d.DrawIndexedPrimitive(0, 5, 0, 4);
+  // The view alone moves: the same world, another side of the light.
+  d.SetTransform(TransformKind::View, MatrixLookAtLH({3, 1, -4}, {0, 0, 0}, {0, 1, 0}));
+  d.DrawIndexedPrimitive(0, 5, 0, 4);
+  // A world-space triangle from caller memory, then the pyramid again.
+  const VertexWorldQuad w[3] = {{-3, 0, 2, 0xFF30A0FF, 0, 0}, {0, 2.5f, 2, 0xFF30A0FF, 0.5f, 1}, {3, 0, 2, 0xFF30A0FF, 1, 0}};
+  d.SetVertexFormat(kFvfWorldQuad);
+  d.SetTexture(0, nullptr);
+  d.SetTransform(TransformKind::World, Matrix());
+  d.DrawPrimitiveUP(1, w, sizeof(VertexWorldQuad));
+  d.SetVertexFormat(kFvfModel);
+  d.SetTexture(0, t2.get());
+  d.SetStreamSource(p2.get(), sizeof(VertexModel));
+  d.SetTransform(TransformKind::World, MatrixTranslation(1.5f, -0.5f, 0));
+  d.DrawIndexedPrimitive(0, 5, 0, 4);
+  d.SetTexture(0, nullptr);
+  d.EndScene();
+}
+
+TEST_F(Drawing, SkippingUnchangedStateAndFlushingDrawTheSameFrameBitForBit) {
+  GfxDevice::DrawTuning often;  // a flush every other draw
+  often.flushEveryDraws = 2;
+  device_->SetDrawTuning(often);
+  DrawMixedFrame(*device_, quad_.get(), indices_.get());
+  const std::vector<uint8_t> skipping = device_->ReadFrame();
+  device_->SetDrawTuning({});
+  EXPECT_EQ(device_->FrameDrawCounts().draws, 9u);
+  EXPECT_EQ(device_->FrameDrawCounts().triangles, 2u * 2u + 1u + 6u * 4u);
+
+  GfxDevice::DrawTuning plain;
+  plain.skipUnchangedState = false;
+  plain.flushEveryDraws = 0;
+  device_->SetDrawTuning(plain);
+  DrawMixedFrame(*device_, quad_.get(), indices_.get());
+  const std::vector<uint8_t> everything = device_->ReadFrame();
+  device_->SetDrawTuning({});
+
+  // Every draw shows: the quad's corner, the pyramids, the triangle at the back.
+  EXPECT_GT(CountLit(everything), 40000);
+  ASSERT_EQ(skipping.size(), everything.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < skipping.size(); ++i) differ += skipping[i] != everything[i];
+  EXPECT_EQ(differ, 0u);
 }
 
 }  // namespace

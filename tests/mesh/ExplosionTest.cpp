@@ -76,7 +76,10 @@ TEST_F(ExplosionTest, PuffsDrawTheSharedVariantsInPlaceAndFade) {
   b.AddAt({0, 1, 0});
   a.Render();
   b.Render();
-  ASSERT_EQ(device_.draws.size(), 4u);
+  // One draw a puff: the file's two materials (untextured without a loader) in one call.
+  ASSERT_EQ(device_.draws.size(), 2u);
+  EXPECT_EQ(device_.draws[0].fvf, plat::kFvfModelColored);
+  EXPECT_EQ(device_.draws[0].triangles, 12u);
   EXPECT_EQ(device_.GetRenderState(plat::RenderState::DestBlend), uint32_t(plat::kBlendInvSrcAlpha));
   // Variant 1 (0.9 of the file) enlarged by 1.25 and moved to the point: the file's corner
   // (1, 2, 3) lands 1.125 times as far from (10, 0, 5).

@@ -379,22 +379,22 @@ Mesh Weapon(const PartInfo& p, int level) {
     for (int i = 0; i < barrels; ++i) {
       float a = 6.2831853f * float(i) / float(barrels);
       V3 o{0.035f * std::cos(a), by + 0.035f * std::sin(a), 0};
-      m.Cylinder({o.x, o.y, bz}, {o.x, o.y, bz - 0.36f}, 0.012f, 8, ms);
+      m.Cylinder({o.x, o.y, bz}, {o.x, o.y, bz - 0.36f}, 0.012f, 4, ms);
     }
-    m.Cylinder({0, by, bz}, {0, by, bz - 0.08f}, 0.055f, 12, md);
-    m.Cylinder({0, by, bz - 0.30f}, {0, by, bz - 0.33f}, 0.055f, 12, mt);
+    m.Cylinder({0, by, bz}, {0, by, bz - 0.08f}, 0.055f, 6, md);
+    m.Cylinder({0, by, bz - 0.30f}, {0, by, bz - 0.33f}, 0.055f, 6, mt);
   } else if (laser) {
-    m.Cylinder({0, by, bz}, {0, by, bz - 0.42f}, 0.028f, 12, md);
+    m.Cylinder({0, by, bz}, {0, by, bz - 0.42f}, 0.028f, 6, md);
     int rings = level + 1;
     for (int i = 0; i < rings; ++i) {
       float z = bz - 0.08f - 0.3f * float(i) / float(rings);
-      m.Cylinder({0, by, z}, {0, by, z - 0.025f}, 0.045f, 12, mt);
+      m.Cylinder({0, by, z}, {0, by, z - 0.025f}, 0.045f, 6, mt);
     }
-    m.Sphere({0, by, bz - 0.44f}, {0.03f, 0.03f, 0.03f}, 6, 10, m.Mat(Glow(0.4f, 0.9f, 1.0f)));
+    m.Sphere({0, by, bz - 0.44f}, {0.03f, 0.03f, 0.03f}, 3, 5, m.Mat(Glow(0.4f, 0.9f, 1.0f)));
   } else {
     // Missile launchers: a short gun plus box pods on the turret's flanks.
-    m.Cylinder({0, by, bz}, {0, by, bz - 0.34f}, 0.026f, 12, md);
-    m.Cylinder({0, by, bz - 0.30f}, {0, by, bz - 0.36f}, 0.036f, 12, mt);
+    m.Cylinder({0, by, bz}, {0, by, bz - 0.34f}, 0.026f, 6, md);
+    m.Cylinder({0, by, bz - 0.30f}, {0, by, bz - 0.36f}, 0.036f, 6, mt);
     int pods = combo ? 2 : 1;
     for (int side = -1; side <= 1; side += 2)
       for (int k = 0; k < pods; ++k) {
@@ -403,7 +403,7 @@ Mesh Weapon(const PartInfo& p, int level) {
         for (int t = 0; t < level; ++t)
           m.Cylinder({px - 0.015f + 0.03f * float(t % 2), ty + 0.02f + 0.02f * float(t / 2) - 0.01f, -0.09f},
                      {px - 0.015f + 0.03f * float(t % 2), ty + 0.02f + 0.02f * float(t / 2) - 0.01f, -0.095f},
-                     0.012f, 8, m.Mat(Glow(0.9f, 0.3f, 0.1f)));
+                     0.012f, 4, m.Mat(Glow(0.9f, 0.3f, 0.1f)));
       }
     if (backpack) {
       m.Box({0, ty + 0.05f, 0.24f * grow}, {0.26f, 0.16f, 0.14f}, mb);
@@ -411,7 +411,7 @@ Mesh Weapon(const PartInfo& p, int level) {
     }
   }
   if (level >= 2) m.Box({0, ty + 0.02f, 0.20f * grow}, {0.22f * grow, 0.05f, 0.04f}, mt);  // bustle
-  if (level >= 3) m.Cylinder({0.09f, ty + 0.07f * grow, 0.12f}, {0.09f, ty + 0.22f, 0.12f}, 0.006f, 6, mt);  // antenna
+  if (level >= 3) m.Cylinder({0.09f, ty + 0.07f * grow, 0.12f}, {0.09f, ty + 0.22f, 0.12f}, 0.006f, 3, mt);  // antenna
   return m;
 }
 
@@ -435,8 +435,8 @@ Mesh Body(const PartInfo& p, int level) {
   if (level >= 3) {  // side skirts and lights
     m.Box({0.36f, 0.19f, 0}, {0.015f, 0.09f, 0.80f}, mt);
     m.Box({-0.36f, 0.19f, 0}, {0.015f, 0.09f, 0.80f}, mt);
-    m.Sphere({0.14f, 0.27f, -0.41f}, {0.025f, 0.025f, 0.025f}, 6, 10, m.Mat(Glow(1.0f, 0.95f, 0.6f)));
-    m.Sphere({-0.14f, 0.27f, -0.41f}, {0.025f, 0.025f, 0.025f}, 6, 10, m.Mat(Glow(1.0f, 0.95f, 0.6f)));
+    m.Sphere({0.14f, 0.27f, -0.41f}, {0.025f, 0.025f, 0.025f}, 3, 5, m.Mat(Glow(1.0f, 0.95f, 0.6f)));
+    m.Sphere({-0.14f, 0.27f, -0.41f}, {0.025f, 0.025f, 0.025f}, 3, 5, m.Mat(Glow(1.0f, 0.95f, 0.6f)));
   }
   return m;
 }
@@ -450,17 +450,16 @@ Mesh Caterpillar(const PartInfo& p, int level) {
   for (int side = -1; side <= 1; side += 2) {
     float x = 0.27f * float(side);
     m.Box({x, 0.10f, 0}, {0.16f, 0.20f, 0.90f}, mr);  // the track belt
-    for (int k = 0; k < 9; ++k)                        // tread cleats on the top run
-      m.Box({x, 0.203f, -0.40f + 0.1f * float(k)}, {0.16f, 0.008f, 0.03f}, m.Mat(kDark));
-    for (int i = 0; i < wheels; ++i) {
+    for (int k = 0; k < 3; ++k)                        // tread cleats on the top run
+      m.Box({x, 0.203f, -0.30f + 0.3f * float(k)}, {0.16f, 0.008f, 0.03f}, m.Mat(kDark));
+    for (int i = 0; i < wheels; ++i) {  // road wheels
       float z = -0.34f + 0.68f * float(i) / float(wheels - 1);
-      m.Cylinder({x + side * 0.081f, 0.10f, z}, {x + side * 0.095f, 0.10f, z}, wr, 10, ms);
-      m.Cylinder({x + side * 0.095f, 0.10f, z}, {x + side * 0.100f, 0.10f, z}, wr * 0.4f, 6, mt);
+      m.Cylinder({x + side * 0.081f, 0.10f, z}, {x + side * 0.095f, 0.10f, z}, wr, 5, ms);
     }
     if (level >= 2) m.Box({x + side * 0.06f, 0.205f, 0}, {0.05f, 0.02f, 0.92f}, mt);  // track guard rail
     if (level >= 3) {                                                                 // drive sprockets
-      m.Cylinder({x + side * 0.081f, 0.12f, -0.44f}, {x + side * 0.11f, 0.12f, -0.44f}, 0.06f, 8, mt);
-      m.Cylinder({x + side * 0.081f, 0.12f, 0.44f}, {x + side * 0.11f, 0.12f, 0.44f}, 0.06f, 8, mt);
+      m.Cylinder({x + side * 0.081f, 0.12f, -0.44f}, {x + side * 0.11f, 0.12f, -0.44f}, 0.06f, 4, mt);
+      m.Cylinder({x + side * 0.081f, 0.12f, 0.44f}, {x + side * 0.11f, 0.12f, 0.44f}, 0.06f, 4, mt);
     }
   }
   return m;
@@ -643,43 +642,43 @@ Mesh Coin(float radius, Material face) {
   rim.r *= 0.7f;
   rim.g *= 0.7f;
   rim.b *= 0.7f;
-  m.Cylinder({0, radius + 0.02f, -0.02f}, {0, radius + 0.02f, 0.02f}, radius, 24, f);
-  m.Cylinder({0, radius + 0.02f, -0.025f}, {0, radius + 0.02f, 0.025f}, radius * 0.55f, 16, m.Mat(rim));
+  m.Cylinder({0, radius + 0.02f, -0.02f}, {0, radius + 0.02f, 0.02f}, radius, 12, f);
+  m.Cylinder({0, radius + 0.02f, -0.025f}, {0, radius + 0.02f, 0.025f}, radius * 0.55f, 8, m.Mat(rim));
   return m;
 }
 
 Mesh MissileShot() {
   Mesh m;
-  m.Cylinder({0, 0, -0.10f}, {0, 0, 0.08f}, 0.025f, 10, m.Mat(Paint(0.85f, 0.85f, 0.8f, 0.6f)));
-  m.Frustum({0, 0, 0.08f}, {0, 0, 0.14f}, 0.025f, 0.0f, 10, m.Mat(Paint(0.8f, 0.15f, 0.1f)));
+  m.Cylinder({0, 0, -0.10f}, {0, 0, 0.08f}, 0.025f, 5, m.Mat(Paint(0.85f, 0.85f, 0.8f, 0.6f)));
+  m.Frustum({0, 0, 0.08f}, {0, 0, 0.14f}, 0.025f, 0.0f, 5, m.Mat(Paint(0.8f, 0.15f, 0.1f)));
   for (int i = 0; i < 4; ++i) {
     float a = 1.5707963f * float(i);
     m.Box({0.035f * std::cos(a), 0.035f * std::sin(a), -0.08f},
           {i % 2 ? 0.01f : 0.04f, i % 2 ? 0.04f : 0.01f, 0.04f}, m.Mat(kDark));
   }
-  m.Frustum({0, 0, -0.10f}, {0, 0, -0.16f}, 0.02f, 0.0f, 8, m.Mat(Glow(1.0f, 0.6f, 0.1f, 0.9f)));
+  m.Frustum({0, 0, -0.10f}, {0, 0, -0.16f}, 0.02f, 0.0f, 4, m.Mat(Glow(1.0f, 0.6f, 0.1f, 0.9f)));
   return m;
 }
 
 Mesh GatlingShot() {
   Mesh m;
-  m.Cylinder({0, 0, -0.04f}, {0, 0, 0.03f}, 0.015f, 8, m.Mat(Glow(1.0f, 0.85f, 0.3f)));
-  m.Frustum({0, 0, 0.03f}, {0, 0, 0.06f}, 0.015f, 0.0f, 8, m.Mat(Glow(1.0f, 0.95f, 0.7f)));
+  m.Cylinder({0, 0, -0.04f}, {0, 0, 0.03f}, 0.015f, 4, m.Mat(Glow(1.0f, 0.85f, 0.3f)));
+  m.Frustum({0, 0, 0.03f}, {0, 0, 0.06f}, 0.015f, 0.0f, 4, m.Mat(Glow(1.0f, 0.95f, 0.7f)));
   return m;
 }
 
 Mesh LaserShot() {
   Mesh m;
-  m.Cylinder({0, 0, -0.3f}, {0, 0, 0.3f}, 0.012f, 8, m.Mat(Glow(0.9f, 1.0f, 1.0f)));
-  m.Cylinder({0, 0, -0.32f}, {0, 0, 0.32f}, 0.03f, 10, m.Mat(Glow(0.2f, 0.7f, 1.0f, 0.45f)));
+  m.Cylinder({0, 0, -0.3f}, {0, 0, 0.3f}, 0.012f, 4, m.Mat(Glow(0.9f, 1.0f, 1.0f)));
+  m.Cylinder({0, 0, -0.32f}, {0, 0, 0.32f}, 0.03f, 5, m.Mat(Glow(0.2f, 0.7f, 1.0f, 0.45f)));
   return m;
 }
 
 Mesh Puff() {
   Mesh m;
-  m.Sphere({0, 0, 0}, {0.45f, 0.45f, 0.45f}, 10, 16, m.Mat(Glow(1.0f, 0.55f, 0.15f, 0.85f)));
-  m.Sphere({0.18f, 0.12f, 0.05f}, {0.28f, 0.28f, 0.28f}, 8, 12, m.Mat(Glow(1.0f, 0.85f, 0.3f, 0.85f)));
-  m.Sphere({-0.15f, 0.08f, -0.12f}, {0.25f, 0.25f, 0.25f}, 8, 12, m.Mat(Glow(0.9f, 0.3f, 0.1f, 0.85f)));
+  m.Sphere({0, 0, 0}, {0.45f, 0.45f, 0.45f}, 5, 8, m.Mat(Glow(1.0f, 0.55f, 0.15f, 0.85f)));
+  m.Sphere({0.18f, 0.12f, 0.05f}, {0.28f, 0.28f, 0.28f}, 4, 6, m.Mat(Glow(1.0f, 0.85f, 0.3f, 0.85f)));
+  m.Sphere({-0.15f, 0.08f, -0.12f}, {0.25f, 0.25f, 0.25f}, 4, 6, m.Mat(Glow(0.9f, 0.3f, 0.1f, 0.85f)));
   return m;
 }
 
