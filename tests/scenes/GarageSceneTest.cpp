@@ -267,8 +267,12 @@ TEST_P(GarageEquip, DecisionChangesTheRecordAndShowsTheMessage) {
     return rei.Equipped(c.kind) == part ? "レイ" : mina.Equipped(c.kind) == part ? "ミナ" : "Nothing";
   };
   EXPECT_EQ(chosen->owner, "レイ");
-  if (reiBefore) EXPECT_EQ(reiBefore->owner, holder(reiBefore));
-  if (minaBefore) EXPECT_EQ(minaBefore->owner, holder(minaBefore));
+  if (reiBefore) {
+    EXPECT_EQ(reiBefore->owner, holder(reiBefore));
+  }
+  if (minaBefore) {
+    EXPECT_EQ(minaBefore->owner, holder(minaBefore));
+  }
   // Both tanks show their combination.
   for (UnitRecord* unit : {&rei, &mina}) {
     ComboKey key;
