@@ -109,24 +109,28 @@ choose_desert_stage 5-desert
 battle_to_save_menu 5-stage1
 [ "$(save_row 5-menu)" = 1 ] || fail "the save menu did not open on \"セーブしない\""
 # Down to "セーブする" (a second Down would come back to "セーブしない"), each flick checked.
-for i in $(seq 1 6); do
+for i in $(seq 1 12); do
   flick Down
   row=$(save_row "5-down$i")
   [ "$row" = 2 ] && break
 done
 [ "$row" = 2 ] || fail "the cursor did not reach \"セーブする\""
-# Decide: the slot table, on "Data1:None", every slot "None".
-flick_until space 5-slots 6 2 slot_table_open 5-slots || fail "\"セーブする\" did not open the slot table"
+# Decide: the slot table, on "Data1:None", every slot "None". Decide is held until the table
+# shows: a slow frame can miss a flick, and a decide still held when the table opens saves
+# nothing (a slot row takes only a new press).
+hold_until space 5-slots 10 slot_table_open 5-slots || fail "\"セーブする\" did not open the slot table"
 [ "$(slot_row 5-slots)" = 1 ] || fail "the slot table did not open on its first row"
 for r in 1 2 3; do slot_row_none 5-slots $r || fail "slot row $r does not read \"Data$r:None\""; done
 [ ! -e "$SAVE" ] || fail "slot 1 was saved before its row was decided"
-# Decide on "Data1:None": the save, then the fade-out into the battle of stage 2.
-flick_until space 5-saving 6 2 save_menu_leaving 5-saving || fail "\"Data1:None\" was not taken"
+# Decide on "Data1:None", a new press held until the menu fades: the save, then the fade-out
+# into the battle of stage 2 (the menu takes no key while it fades).
+sleep 0.3
+hold_until space 5-saving 10 save_menu_leaving 5-saving || fail "\"Data1:None\" was not taken"
 [ -s "$SAVE" ] || fail "no save file of slot 1 after its row was decided"
 battle_to_save_menu 5-stage2
 [ "$(save_row 5-menu2)" = 1 ] || fail "the second save menu did not open on \"セーブしない\""
 cp "$SAVE" "$ART/saved-after-stage1.Dat"
-flick_until space 5-no-save 6 2 save_menu_leaving 5-no-save || fail "\"セーブしない\" was not taken"
+hold_until space 5-no-save 10 save_menu_leaving 5-no-save || fail "\"セーブしない\" was not taken"
 wait_for 5-town 30 town_map_lit 5-town || fail "the second save menu did not lead to the town map"
 no_error "town map after the battles"
 cmp -s "$SAVE" "$ART/saved-after-stage1.Dat" || fail "\"セーブしない\" changed the save of slot 1"
