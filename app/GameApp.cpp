@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "battle/BarGauge.h"
-#include "battle/MoneyItems.h"
+#include "battle/BattleObjects.h"
 #include "battle/Tank.h"
 #include "engine/Camera.h"
 #include "engine/ExplosionEffect.h"

@@ -29,18 +29,8 @@ class CTableMenu;
 class CModel;
 class CWindowMenu;
 class CTank;
-class CSkyBoard;
-class CBarGauge;
-class CMoneyItems;
+struct BattleObjects;
 struct StorySceneSetup;
-
-// What one fighting update of the battle gathers for one tank: the position override of the
-// collision rules (a component of 0: no change) and the damage of the shots that hit it
-// (-1: none).
-struct BattleTankFrame {
-  plat::Vec3 positionOverride;
-  int damageSum = -1;
-};
 
 enum SceneId : int {
   Title = 0,
@@ -215,32 +205,15 @@ class CGameApp : public CD3D8Application {
   // -- Town map (scenes/TownMapScene.cpp) --
   // The place windows of the town map.
   std::unique_ptr<CWindowMenu> townWindows;
-  // The battle's stage; the town map keeps its map model here.
+  // The map model.
   std::unique_ptr<CModel> stageModel;
   // The places of the town map by tab stop, read at every entry.
   std::map<int, MapItemRecord> mapItems;
 
   // -- Battle (battle/BattleScene.cpp, battle/BattleUpdate.cpp) --
-  // The stage model is stageModel, in the town map's section; it exists from a set-up that
-  // succeeded to the battle's teardown.
-  // The player's tank first, then one tank per enemy of the stage in pilot-name order; a
-  // destroyed tank is deleted and erased.
-  std::vector<std::unique_ptr<CTank>> tanks;
-  // What a fighting update gathers for each tank, in the order of `tanks` and erased with its
-  // tank; reserved at the set-up.
-  std::vector<BattleTankFrame> tankFrames;
-  // The hits of one contact ray, kept for the next.
-  std::vector<plat::MeshHit> contactHits;
-  std::unique_ptr<CSkyBoard> skyBoard;
-  // The head-up display: the player's HP, the live enemies, the seconds left, the ammunition,
-  // the CP bar and the bullet icon (the money is numberDisplay).
-  std::unique_ptr<CNumberDisplay> hpDisplay;
-  std::unique_ptr<CNumberDisplay> enemyCountDisplay;
-  std::unique_ptr<CNumberDisplay> timeDisplay;
-  std::unique_ptr<CNumberDisplay> ammoDisplay;
-  std::unique_ptr<CBarGauge> cpGauge;
-  std::unique_ptr<CScreenQuad> bulletIcon;
-  std::unique_ptr<CMoneyItems> moneyItems;
+  // The battle's objects, from a set-up that passed its checks to the battle's teardown;
+  // null: no battle is built.
+  std::unique_ptr<BattleObjects> battle;
   // Set at every battle start; they keep their values after the battle.
   int timeLeft = 60;
   int battleMoney = 0;  // picked up in this battle, taken back by a loss
@@ -257,8 +230,6 @@ class CGameApp : public CD3D8Application {
   void BattleStageContact(CTank& tank, plat::Vec3* positionOverride);
   // The first tank with the player flag; null when there is none.
   CTank* BattlePlayerTank() const;
-  // The battle was built (a failed set-up leaves no stage model).
-  bool BattleBuilt() const { return stageModel != nullptr && moneyItems != nullptr; }
   // Steps of the battle's update (battle/BattleUpdate.cpp).
   void BattleKeepPlayerCurrent(CTank* player);
   void BattleStartStory(const std::string& story, int storyStep, int nextStep);

@@ -3,6 +3,7 @@
 // hold in each scene what they held there in the first round. Run under LSan (the sanitizer
 // build) it also shows that nothing is left behind.
 #include "SceneTestUtil.h"
+#include "battle/BattleObjects.h"
 
 namespace {
 
@@ -11,19 +12,23 @@ struct SoakScene {
   const char* name;
   // What the scene needs before it is entered (a stage file, a sortie unit); may be null.
   void (*prepare)(CGameApp& app);
+  // Whether the scene's own objects exist; null while they still live on the game object.
+  bool (*built)(const CGameApp& app);
 };
+
+bool BattleBuilt(const CGameApp& app) { return app.battle != nullptr; }
 
 // Each scene joins this list once it is built.
 const SoakScene kScenes[] = {
-    {SceneId::Title, "title", nullptr},
-    {SceneId::Prologue, "prologue", nullptr},
-    {SceneId::TownMap, "town map", nullptr},
-    {SceneId::Garage, "garage", nullptr},
-    {SceneId::CustomizeShop, "customize shop", nullptr},
-    {SceneId::PartsShop, "parts shop", nullptr},
-    {SceneId::Battle, "battle", [](CGameApp& app) { app.stageFileName = "ガルム砂漠1.stg"; }},
-    {SceneId::SaveMenu, "save menu", nullptr},
-    {SceneId::Ending, "ending", nullptr},
+    {SceneId::Title, "title", nullptr, nullptr},
+    {SceneId::Prologue, "prologue", nullptr, nullptr},
+    {SceneId::TownMap, "town map", nullptr, nullptr},
+    {SceneId::Garage, "garage", nullptr, nullptr},
+    {SceneId::CustomizeShop, "customize shop", nullptr, nullptr},
+    {SceneId::PartsShop, "parts shop", nullptr, nullptr},
+    {SceneId::Battle, "battle", [](CGameApp& app) { app.stageFileName = "ガルム砂漠1.stg"; }, BattleBuilt},
+    {SceneId::SaveMenu, "save menu", nullptr, nullptr},
+    {SceneId::Ending, "ending", nullptr, nullptr},
 };
 constexpr int kRounds = 20;
 
@@ -39,6 +44,15 @@ TEST_F(SceneSoak, EachSceneHoldsTheSameAfterEveryRound) {
       const SoakScene& scene = kScenes[i];
       if (scene.prepare) scene.prepare(app);
       Enter(scene.id);
+      // The scene left has dropped its objects; the one entered has made its own.
+      for (const SoakScene& other : kScenes) {
+        if (other.built && other.id != scene.id) {
+          ASSERT_FALSE(other.built(app)) << other.name << " on entering " << scene.name;
+        }
+      }
+      if (scene.built) {
+        ASSERT_TRUE(scene.built(app)) << scene.name;
+      }
       Updates(3);
       DrawFrame();
       ASSERT_EQ(app.sceneId, scene.id) << scene.name;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SceneTestUtil.h"
+#include "battle/BattleObjects.h"
 #include "data/MapItemMaster.h"
 #include "engine/Camera.h"
 #include "engine/MidiPlayer.h"
@@ -227,8 +228,8 @@ TEST_P(TownMapChoice, FadesOutOver51TicksAndChangesWithTheMusicStopped) {
   EXPECT_FALSE(app.townWindows);
   if (choice.scene == SceneId::Battle) {
     // The battle has started with its own stage model in the map's place.
-    ASSERT_NE(app.stageModel, nullptr);
-    EXPECT_EQ(app.stageModel->fileName, app.stageInfo.modelFile);
+    ASSERT_NE(app.battle, nullptr);
+    EXPECT_EQ(app.battle->stageModel->fileName, app.stageInfo.modelFile);
   } else {
     EXPECT_EQ(app.stageModel, nullptr);
   }
