@@ -3,6 +3,10 @@
 #include <cstring>
 
 #include "battle/BattleObjects.h"
+#include "scenes/SaveMenuObjects.h"
+#include "scenes/StoryObjects.h"
+#include "scenes/TitleObjects.h"
+#include "scenes/TownMapObjects.h"
 #include "battle/Tank.h"
 #include "engine/Camera.h"
 #include "engine/ExplosionEffect.h"
@@ -149,8 +153,6 @@ int CGameApp::InitDeviceObjects() {
   overlayQuad->Init();
   numberDisplay = std::make_unique<CNumberDisplay>();
   numberDisplay->Init();
-  // Normally empty already (each scene deletes its menus); whatever a scene left goes.
-  sceneMenus.clear();
   return CallScene(this, &SceneHooks::init);
 }
 

@@ -25,11 +25,13 @@ class CCamera;
 class CSoundManager;
 class CMidiPlayer;
 class CKeyConfigDrawer;
-class CTableMenu;
 class CModel;
-class CWindowMenu;
 class CTank;
 struct BattleObjects;
+struct TitleObjects;
+struct TownMapObjects;
+struct SaveMenuObjects;
+struct StoryObjects;
 struct StorySceneSetup;
 
 enum SceneId : int {
@@ -107,9 +109,9 @@ class CGameApp : public CD3D8Application {
   // The story scene that the prologue and the ending are (scenes/StoryScene.h).
   int StoryInitDeviceObjects();
   int StoryRestoreDeviceObjects();
-  int StoryStartScene(const StorySceneSetup& story);
-  int StoryUpdateFrame(const StorySceneSetup& story);
-  int StoryRenderScene(const StorySceneSetup& story);
+  int StoryStartScene(const StorySceneSetup& setup);
+  int StoryUpdateFrame(const StorySceneSetup& setup);
+  int StoryRenderScene(const StorySceneSetup& setup);
   int StoryInvalidateDeviceObjects();
   int StoryDeleteDeviceObjects();
   int StoryFade(int target, int up, int step);
@@ -184,7 +186,7 @@ class CGameApp : public CD3D8Application {
   int LoadSaveRecords();
   int WriteSaveFile(std::string path);
   int LoadStageFile(std::string path);
-  int LoadMapItemMaster();
+  int LoadMapItemMaster(std::map<int, MapItemRecord>& items);
   int LoadCharaTextureMaster();
 
   // ---- Scene objects: one section per scene ----
@@ -192,23 +194,14 @@ class CGameApp : public CD3D8Application {
   // DeleteDeviceObjects hook; whatever a scene leaves is freed with the game object.
 
   // -- Shared by several scenes --
-  // The camera of the town map, the garage, the shops, the prologue and the ending.
+  // The camera of the garage and the shops.
   std::unique_ptr<CCamera> sceneCamera;
-  // The table menus of the title and the save menu (each scene's menu is element 0); every
-  // set-up empties the list.
-  std::vector<std::unique_ptr<CTableMenu>> sceneMenus;
 
   // -- Title (scenes/TitleScene.cpp) --
-  std::unique_ptr<CScreenQuad> titlePicture;
-  std::unique_ptr<CTextFont> titlePrompt;
+  std::unique_ptr<TitleObjects> titleScreen;
 
   // -- Town map (scenes/TownMapScene.cpp) --
-  // The place windows of the town map.
-  std::unique_ptr<CWindowMenu> townWindows;
-  // The map model.
-  std::unique_ptr<CModel> stageModel;
-  // The places of the town map by tab stop, read at every entry.
-  std::map<int, MapItemRecord> mapItems;
+  std::unique_ptr<TownMapObjects> townMap;
 
   // -- Battle (battle/BattleScene.cpp, battle/BattleUpdate.cpp) --
   // The battle's objects, from a set-up that passed its checks to the battle's teardown;
@@ -239,8 +232,8 @@ class CGameApp : public CD3D8Application {
   void BattleWriteClear();
 
   // -- Save menu (scenes/SaveMenuScene.cpp) --
-  // Its table menu is sceneMenus[0]; it has no other objects (a failed save is told with
-  // sceneFonts[0]).
+  // Its table menu (a failed save is told with sceneFonts[0]).
+  std::unique_ptr<SaveMenuObjects> saveMenu;
   // The fade of the menu (cursor and the menus' shared frame and text), on the cursor's alpha.
   int SaveMenuFade(int target, int up, int step);
   // The text of slot row `slot` (1-3), which is also the row part of its selection:
@@ -325,8 +318,7 @@ class CGameApp : public CD3D8Application {
   void ResolvePartCombinations(const std::map<std::string, UnitPtr>& units);
 
   // -- Prologue and ending (scenes/StoryScene.cpp) --
-  // The turning player model.
-  std::unique_ptr<CModel> storyModel;
+  std::unique_ptr<StoryObjects> story;
 
   // ---- Scene machine ----
   int sceneId = SceneId::Title;

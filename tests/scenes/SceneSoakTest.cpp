@@ -4,6 +4,10 @@
 // build) it also shows that nothing is left behind.
 #include "SceneTestUtil.h"
 #include "battle/BattleObjects.h"
+#include "scenes/SaveMenuObjects.h"
+#include "scenes/StoryObjects.h"
+#include "scenes/TitleObjects.h"
+#include "scenes/TownMapObjects.h"
 
 namespace {
 
@@ -16,19 +20,23 @@ struct SoakScene {
   bool (*built)(const CGameApp& app);
 };
 
+bool TitleBuilt(const CGameApp& app) { return app.titleScreen != nullptr; }
+bool StoryBuilt(const CGameApp& app) { return app.story != nullptr; }
+bool TownMapBuilt(const CGameApp& app) { return app.townMap != nullptr; }
 bool BattleBuilt(const CGameApp& app) { return app.battle != nullptr; }
+bool SaveMenuBuilt(const CGameApp& app) { return app.saveMenu != nullptr; }
 
 // Each scene joins this list once it is built.
 const SoakScene kScenes[] = {
-    {SceneId::Title, "title", nullptr, nullptr},
-    {SceneId::Prologue, "prologue", nullptr, nullptr},
-    {SceneId::TownMap, "town map", nullptr, nullptr},
+    {SceneId::Title, "title", nullptr, TitleBuilt},
+    {SceneId::Prologue, "prologue", nullptr, StoryBuilt},
+    {SceneId::TownMap, "town map", nullptr, TownMapBuilt},
     {SceneId::Garage, "garage", nullptr, nullptr},
     {SceneId::CustomizeShop, "customize shop", nullptr, nullptr},
     {SceneId::PartsShop, "parts shop", nullptr, nullptr},
     {SceneId::Battle, "battle", [](CGameApp& app) { app.stageFileName = "ガルム砂漠1.stg"; }, BattleBuilt},
-    {SceneId::SaveMenu, "save menu", nullptr, nullptr},
-    {SceneId::Ending, "ending", nullptr, nullptr},
+    {SceneId::SaveMenu, "save menu", nullptr, SaveMenuBuilt},
+    {SceneId::Ending, "ending", nullptr, StoryBuilt},
 };
 constexpr int kRounds = 20;
 
@@ -46,7 +54,7 @@ TEST_F(SceneSoak, EachSceneHoldsTheSameAfterEveryRound) {
       Enter(scene.id);
       // The scene left has dropped its objects; the one entered has made its own.
       for (const SoakScene& other : kScenes) {
-        if (other.built && other.id != scene.id) {
+        if (other.built && other.built != scene.built) {
           ASSERT_FALSE(other.built(app)) << other.name << " on entering " << scene.name;
         }
       }
