@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "battle/BattleObjects.h"
+#include "scenes/GarageObjects.h"
+#include "scenes/PartBench.h"
 #include "scenes/SaveMenuObjects.h"
 #include "scenes/StoryObjects.h"
 #include "scenes/TitleObjects.h"

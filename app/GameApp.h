@@ -32,6 +32,8 @@ struct TitleObjects;
 struct TownMapObjects;
 struct SaveMenuObjects;
 struct StoryObjects;
+struct PartBench;
+struct GarageObjects;
 struct StorySceneSetup;
 
 enum SceneId : int {
@@ -193,10 +195,6 @@ class CGameApp : public CD3D8Application {
   // A scene makes its objects in its InitDeviceObjects hook and resets them in its
   // DeleteDeviceObjects hook; whatever a scene leaves is freed with the game object.
 
-  // -- Shared by several scenes --
-  // The camera of the garage and the shops.
-  std::unique_ptr<CCamera> sceneCamera;
-
   // -- Title (scenes/TitleScene.cpp) --
   std::unique_ptr<TitleObjects> titleScreen;
 
@@ -242,18 +240,9 @@ class CGameApp : public CD3D8Application {
   static std::string SaveMenuSlotRow(int slot, const GameRecord& record);
 
   // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
-  // The maps are filled by the scenes and emptied by their DeleteDeviceObjects; a selection
-  // is none (nullopt) until the scene sets it.
-  // Loads and draws every part view in turn.
-  std::unique_ptr<CModel> partModel;
-  PartViewMap partViews;
-  PartViewSelection selectedPartView;
-  // Every button of the garage and the shops is drawn with this one sprite.
-  std::unique_ptr<CScreenQuad> buttonSprite;
-  ButtonMap leftButtons;
-  ButtonSelection selectedLeftButton;
-  ButtonMap rightButtons;
-  ButtonSelection selectedRightButton;
+  // The camera, the part model and views, the button sprite and both button maps with their
+  // selections.
+  std::unique_ptr<PartBench> partBench;
 
   // -- Shops only (scenes/ShopScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
   // Each shop's kind decision (0 once a kind was chosen and the grid built, else 1), fade
@@ -284,13 +273,8 @@ class CGameApp : public CD3D8Application {
   void ShopPriceQuestion(const struct ShopSetup& shop);
 
   // -- Garage only (scenes/GarageScene.cpp) --
-  // The allied tanks and the sortie pilot's tank.
-  TankViewMap tankViews;
-  TankViewSelection selectedTankView;
-  TankViewMap sortieView;
-  TankViewSelection shownSortieView;
-  // Loads and draws every tank view in turn.
-  std::unique_ptr<CModel> tankModel;
+  // The allied tanks and the sortie pilot's tank, and the model they are drawn with.
+  std::unique_ptr<GarageObjects> garage;
   // The garage's fade (app/SceneFade.h) on the tank model's alpha: buttons, both models, the
   // message box and the cursor.
   int GarageFade(int target, int up, int step);

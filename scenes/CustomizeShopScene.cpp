@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "scenes/PartBench.h"
 #include "scenes/ShopScene.h"
 #include "script/MsgBox.h"
 
@@ -54,7 +55,7 @@ int CGameApp::CustomizeShopFade(int target, int up, int step) { return ShopFade(
 // "それは、<name>だな。現在のカスタマイズポイントは、<level> だ。", the end of the customizing
 // for a part at its limit, and the pilot who has it equipped.
 void CGameApp::CustomizeShopShowPartInfo() {
-  const ViewEntry* view = Selected(partViews, selectedPartView);
+  const ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
   const PartRecord* part = view ? view->Part() : nullptr;
   if (!part) return;
   std::string text = "それは、" + part->name + "だな。現在のカスタマイズポイントは、" + std::to_string(part->level);

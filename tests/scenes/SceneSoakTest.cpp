@@ -2,8 +2,13 @@
 // the explosion meshes, the live drawables, the sound entries, the text objects and the fonts
 // hold in each scene what they held there in the first round. Run under LSan (the sanitizer
 // build) it also shows that nothing is left behind.
+#include <algorithm>
+#include <vector>
+
 #include "SceneTestUtil.h"
 #include "battle/BattleObjects.h"
+#include "scenes/GarageObjects.h"
+#include "scenes/PartBench.h"
 #include "scenes/SaveMenuObjects.h"
 #include "scenes/StoryObjects.h"
 #include "scenes/TitleObjects.h"
@@ -16,27 +21,36 @@ struct SoakScene {
   const char* name;
   // What the scene needs before it is entered (a stage file, a sortie unit); may be null.
   void (*prepare)(CGameApp& app);
-  // Whether the scene's own objects exist; null while they still live on the game object.
-  bool (*built)(const CGameApp& app);
 };
 
-bool TitleBuilt(const CGameApp& app) { return app.titleScreen != nullptr; }
-bool StoryBuilt(const CGameApp& app) { return app.story != nullptr; }
-bool TownMapBuilt(const CGameApp& app) { return app.townMap != nullptr; }
-bool BattleBuilt(const CGameApp& app) { return app.battle != nullptr; }
-bool SaveMenuBuilt(const CGameApp& app) { return app.saveMenu != nullptr; }
+// The scenes' object sets: each exists exactly while one of its scenes is on.
+struct SceneObjects {
+  const char* name;
+  bool (*exists)(const CGameApp& app);
+  std::vector<int> scenes;
+};
+const SceneObjects kObjectSets[] = {
+    {"title objects", [](const CGameApp& app) { return app.titleScreen != nullptr; }, {SceneId::Title}},
+    {"story objects", [](const CGameApp& app) { return app.story != nullptr; }, {SceneId::Prologue, SceneId::Ending}},
+    {"town map objects", [](const CGameApp& app) { return app.townMap != nullptr; }, {SceneId::TownMap}},
+    {"garage objects", [](const CGameApp& app) { return app.garage != nullptr; }, {SceneId::Garage}},
+    {"part bench", [](const CGameApp& app) { return app.partBench != nullptr; },
+     {SceneId::Garage, SceneId::CustomizeShop, SceneId::PartsShop}},
+    {"battle objects", [](const CGameApp& app) { return app.battle != nullptr; }, {SceneId::Battle}},
+    {"save menu objects", [](const CGameApp& app) { return app.saveMenu != nullptr; }, {SceneId::SaveMenu}},
+};
 
 // Each scene joins this list once it is built.
 const SoakScene kScenes[] = {
-    {SceneId::Title, "title", nullptr, TitleBuilt},
-    {SceneId::Prologue, "prologue", nullptr, StoryBuilt},
-    {SceneId::TownMap, "town map", nullptr, TownMapBuilt},
-    {SceneId::Garage, "garage", nullptr, nullptr},
-    {SceneId::CustomizeShop, "customize shop", nullptr, nullptr},
-    {SceneId::PartsShop, "parts shop", nullptr, nullptr},
-    {SceneId::Battle, "battle", [](CGameApp& app) { app.stageFileName = "ガルム砂漠1.stg"; }, BattleBuilt},
-    {SceneId::SaveMenu, "save menu", nullptr, SaveMenuBuilt},
-    {SceneId::Ending, "ending", nullptr, StoryBuilt},
+    {SceneId::Title, "title", nullptr},
+    {SceneId::Prologue, "prologue", nullptr},
+    {SceneId::TownMap, "town map", nullptr},
+    {SceneId::Garage, "garage", nullptr},
+    {SceneId::CustomizeShop, "customize shop", nullptr},
+    {SceneId::PartsShop, "parts shop", nullptr},
+    {SceneId::Battle, "battle", [](CGameApp& app) { app.stageFileName = "ガルム砂漠1.stg"; }},
+    {SceneId::SaveMenu, "save menu", nullptr},
+    {SceneId::Ending, "ending", nullptr},
 };
 constexpr int kRounds = 20;
 
@@ -53,13 +67,9 @@ TEST_F(SceneSoak, EachSceneHoldsTheSameAfterEveryRound) {
       if (scene.prepare) scene.prepare(app);
       Enter(scene.id);
       // The scene left has dropped its objects; the one entered has made its own.
-      for (const SoakScene& other : kScenes) {
-        if (other.built && other.built != scene.built) {
-          ASSERT_FALSE(other.built(app)) << other.name << " on entering " << scene.name;
-        }
-      }
-      if (scene.built) {
-        ASSERT_TRUE(scene.built(app)) << scene.name;
+      for (const SceneObjects& set : kObjectSets) {
+        const bool owned = std::find(set.scenes.begin(), set.scenes.end(), scene.id) != set.scenes.end();
+        ASSERT_EQ(set.exists(app), owned) << set.name << " on entering " << scene.name;
       }
       Updates(3);
       DrawFrame();
