@@ -14,18 +14,14 @@
 #include "data/GameRecord.h"
 #include "engine/Input.h"
 #include "engine/Timer.h"
-#include "platform/XMesh.h"
-#include "scenes/ButtonRecord.h"
-#include "scenes/ViewEntry.h"
+#include "platform/Math.h"
 
 class CTextFont;
 class CScreenQuad;
 class CNumberDisplay;
-class CCamera;
 class CSoundManager;
 class CMidiPlayer;
 class CKeyConfigDrawer;
-class CModel;
 class CTank;
 struct BattleObjects;
 struct TitleObjects;
@@ -35,6 +31,7 @@ struct StoryObjects;
 struct PartBench;
 struct GarageObjects;
 struct StorySceneSetup;
+struct GridLayout;
 
 enum SceneId : int {
   Title = 0,
@@ -47,6 +44,8 @@ enum SceneId : int {
   Prologue = 7,
   Ending = 8,
 };
+// The number of scenes: the scene table (app/SceneTable.cpp) holds one row per id.
+constexpr int kSceneCount = SceneId::Ending + 1;
 
 // The text of the title's row for save slot `slot` (1-3) holding a valid record.
 std::string TitleSlotRowText(int slot, const GameRecord& record);
@@ -294,9 +293,9 @@ class CGameApp : public CD3D8Application {
   // pilot who has it; step 201's decide: the selected tank's pilot goes out next.
   void GarageDecideEquipment();
   void GarageDecideSortie();
-  // One view per part of the source under its serial, not yet placed; all = 0 leaves out
-  // the parts someone has equipped.
-  void CopyPartEntries(PartViewMap& destination, const PartsByPrice& source, int all);
+  // Into the part bench's views: one view per part of the source under its serial, not yet
+  // placed; all = 0 leaves out the parts someone has equipped.
+  void CopyPartEntries(const PartsByPrice& source, int all);
   // Every unit's model file from the combination of its three parts; a unit whose
   // combination is missing keeps its model file (one line on stderr names it).
   void ResolvePartCombinations(const std::map<std::string, UnitPtr>& units);

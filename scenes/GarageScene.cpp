@@ -353,7 +353,7 @@ void CGameApp::GarageUpdateEquipChange() {
       const ButtonRecord* button = Selected(partBench->rightButtons, partBench->selectedRightButton);
       if (keys->decide && button && KindOfCaption(button->caption, &kind)) {
         partBench->partViews.clear();
-        CopyPartEntries(partBench->partViews, liveRecord.partsByPrice[KindIndex(kind)], 1);
+        CopyPartEntries(liveRecord.partsByPrice[KindIndex(kind)], 1);
         LayOutPartGrid(partBench->partViews, kThreeColumnGrid, *partBench->partModel);
         SelectFirst(partBench->partViews, partBench->selectedPartView);
         sceneStep = GarageStep::EquipPartPage;
@@ -446,7 +446,8 @@ void CGameApp::GarageDecideEquipment() {
   sceneStep = GarageStep::EquipWait;
 }
 
-void CGameApp::CopyPartEntries(PartViewMap& destination, const PartsByPrice& source, int all) {
+void CGameApp::CopyPartEntries(const PartsByPrice& source, int all) {
+  PartViewMap& destination = partBench->partViews;
   for (const auto& [price, part] : source) {
     if (!part) continue;
     if (all == 0 && part->owner != kNobody) continue;
