@@ -90,7 +90,7 @@ class CGameApp : public CD3D8Application {
   // unit; E_FAIL, and the sortie unit left as it was, when no unit has the flag.
   int SelectSortieUnit();
   int SlideOverlay(const float start[3], const float target[3], float factor);
-  int StepVolumeFade(int target, int up, int step);
+  int StepVolumeFade(int target, FadeDirection direction, int step);
   const plat::Viewport* GetViewport() const { return &viewport; }
   // Moves the overlay image (the slide's one effect).
   void SetOverlayPosition(const float position[3]);
@@ -102,10 +102,10 @@ class CGameApp : public CD3D8Application {
   int slidePhase = 0;
 
   // The scenes' fades (app/SceneFade.h): 1 while fading, 0 once the target is set.
-  int TitleFade(int target, int up, int step);
-  int TownMapFade(int target, int up, int step);
-  int PrologueFade(int target, int up, int step);
-  int EndingFade(int target, int up, int step);
+  int TitleFade(int target, FadeDirection direction, int step);
+  int TownMapFade(int target, FadeDirection direction, int step);
+  int PrologueFade(int target, FadeDirection direction, int step);
+  int EndingFade(int target, FadeDirection direction, int step);
 
   // The story scene that the prologue and the ending are (scenes/StoryScene.h).
   int StoryInitDeviceObjects();
@@ -115,7 +115,7 @@ class CGameApp : public CD3D8Application {
   int StoryRenderScene(const StorySceneSetup& setup);
   int StoryInvalidateDeviceObjects();
   int StoryDeleteDeviceObjects();
-  int StoryFade(int target, int up, int step);
+  int StoryFade(int target, FadeDirection direction, int step);
 
 #define TP_SCENE_METHODS(Scene)      \
   int Scene##InitDeviceObjects();    \
@@ -212,7 +212,7 @@ class CGameApp : public CD3D8Application {
   int openingStorySeen = 0;
 
   // The battle's fade of every drawable on the stage model's alpha: 1 while fading, 0 once set.
-  int BattleFade(int target, int up, int step);
+  int BattleFade(int target, FadeDirection direction, int step);
   // The enemy tanks neither exploding nor dead; 1.
   int CountLiveEnemies(int& count);
   // The stage's floor, ceiling and wall rays for the tank, from its previous position, into
@@ -232,7 +232,7 @@ class CGameApp : public CD3D8Application {
   // Its table menu (a failed save is told with sceneFonts[0]).
   std::unique_ptr<SaveMenuObjects> saveMenu;
   // The fade of the menu (cursor and the menus' shared frame and text), on the cursor's alpha.
-  int SaveMenuFade(int target, int up, int step);
+  int SaveMenuFade(int target, FadeDirection direction, int step);
   // The text of slot row `slot` (1-3), which is also the row part of its selection:
   // "DataN:" and the save time's text (line feed kept) when the record is valid, else
   // "DataN:None".
@@ -247,10 +247,10 @@ class CGameApp : public CD3D8Application {
   // Each shop's kind decision (0 once a kind was chosen and the grid built, else 1), fade
   // (1 while fading, 0 once set) and page about the selected part (nothing without one).
   int CustomizeShopChooseKind();
-  int CustomizeShopFade(int target, int up, int step);
+  int CustomizeShopFade(int target, FadeDirection direction, int step);
   void CustomizeShopShowPartInfo();
   int PartsShopChooseKind();
-  int PartsShopFade(int target, int up, int step);
+  int PartsShopFade(int target, FadeDirection direction, int step);
   void PartsShopDescribePart();
   // The skeleton both shops run on, with the shop's points (ShopSetup, scenes/ShopScene.h).
   int ShopInitDeviceObjects();
@@ -260,7 +260,7 @@ class CGameApp : public CD3D8Application {
   int ShopRenderScene();
   int ShopInvalidateDeviceObjects();
   int ShopDeleteDeviceObjects();
-  int ShopFade(int target, int up, int step);
+  int ShopFade(int target, FadeDirection direction, int step);
   // On decide with a kind button selected: the grid emptied, then for "外に出る" the fade-out
   // (1), for a part kind the grid of that kind's parts of `source` (0); 1 and nothing done
   // otherwise.
@@ -276,7 +276,7 @@ class CGameApp : public CD3D8Application {
   std::unique_ptr<GarageObjects> garage;
   // The garage's fade (app/SceneFade.h) on the tank model's alpha: buttons, both models, the
   // message box and the cursor.
-  int GarageFade(int target, int up, int step);
+  int GarageFade(int target, FadeDirection direction, int step);
   // The equipment change (steps 100-106) and the sortie change (200-202); each does nothing
   // in the other steps.
   void GarageUpdateEquipChange();

@@ -235,8 +235,8 @@ int CGameApp::BattleDeleteDeviceObjects() {
   return 0;
 }
 
-int CGameApp::BattleFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], battle->stageModel->GetAlpha(), target, up, step,
+int CGameApp::BattleFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], battle->stageModel->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
                     battle->ForEachDrawable([&](auto& object, const char*) { move(&object); });
                     if (!sceneFonts.empty()) move(sceneFonts[0]);

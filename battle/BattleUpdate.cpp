@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr int kFadeStep = 5;
 constexpr int kIntroAlpha = 125;   // the intro and the clear fade stop half way
 constexpr int kVolumeStep = 50;
 constexpr int kClearVolume = -3000;
@@ -68,8 +67,8 @@ int CGameApp::BattleUpdateFrame() {
       int live = 0;
       CountLiveEnemies(live);
       battle->enemyCountDisplay->SetValue(live);
-      if (BattleFade(kIntroAlpha, 1, kFadeStep) != 0) break;
-      if (StepVolumeFade(0, 1, kVolumeStep) != 0) break;
+      if (BattleFade(kIntroAlpha, kFadeUp, kFadeStep) != 0) break;
+      if (StepVolumeFade(0, kFadeUp, kVolumeStep) != 0) break;
       BattleStartStory(stageInfo.openingStory, BattleStep::OpeningStory, BattleStep::FadeIn);
       break;
     }
@@ -78,7 +77,7 @@ int CGameApp::BattleUpdateFrame() {
       break;
     case BattleStep::FadeIn:
       BattleKeepPlayerCurrent(player);
-      if (BattleFade(255, 1, kFadeStep) == 0) sceneStep = BattleStep::Fighting;
+      if (BattleFade(255, kFadeUp, kFadeStep) == 0) sceneStep = BattleStep::Fighting;
       break;
     case BattleStep::Fighting:
       BattleFight(player);
@@ -93,7 +92,7 @@ int CGameApp::BattleUpdateFrame() {
     case BattleStep::ClearFade:
       BattleKeepPlayerCurrent(player);
       numberDisplay->SetValue(GetMoney());
-      if (BattleFade(kIntroAlpha, 0, kFadeStep) == 0) sceneStep = BattleStep::EndingStoryStart;
+      if (BattleFade(kIntroAlpha, kFadeDown, kFadeStep) == 0) sceneStep = BattleStep::EndingStoryStart;
       break;
     case BattleStep::EndingStoryStart:
       BattleStartStory(stageInfo.endingStory, BattleStep::EndingStory, BattleStep::ClearFadeOut);
@@ -102,7 +101,7 @@ int CGameApp::BattleUpdateFrame() {
       BattleStory(BattleStep::ClearFadeOut, stageClearedBefore);
       break;
     case BattleStep::ClearFadeOut:
-      if (BattleFade(0, 0, kFadeStep) == 0 && StepVolumeFade(kClearVolume, 0, kVolumeStep) == 0)
+      if (BattleFade(0, kFadeDown, kFadeStep) == 0 && StepVolumeFade(kClearVolume, kFadeDown, kVolumeStep) == 0)
         sceneStep = BattleStep::Cleared;
       break;
     case BattleStep::Cleared:
@@ -117,7 +116,7 @@ int CGameApp::BattleUpdateFrame() {
       if (SlideOverlay(kTimeUpStart, kTimeUpTarget, kTimeUpFactor) == 0) sceneStep = BattleStep::DefeatFadeOut;
       break;
     case BattleStep::DefeatFadeOut:
-      if (BattleFade(0, 0, kFadeStep) == 0 && StepVolumeFade(kDefeatVolume, 0, kVolumeStep) == 0)
+      if (BattleFade(0, kFadeDown, kFadeStep) == 0 && StepVolumeFade(kDefeatVolume, kFadeDown, kVolumeStep) == 0)
         sceneStep = BattleStep::Defeated;
       break;
     default:

@@ -50,7 +50,7 @@ int CGameApp::CustomizeShopDeleteDeviceObjects() { return ShopDeleteDeviceObject
 // Every owned part of the kind, free and equipped.
 int CGameApp::CustomizeShopChooseKind() { return ShopChooseKind(liveRecord.partsByName, false, kThreeColumnGrid); }
 
-int CGameApp::CustomizeShopFade(int target, int up, int step) { return ShopFade(target, up, step); }
+int CGameApp::CustomizeShopFade(int target, FadeDirection direction, int step) { return ShopFade(target, direction, step); }
 
 // "それは、<name>だな。現在のカスタマイズポイントは、<level> だ。", the end of the customizing
 // for a part at its limit, and the pilot who has it equipped.

@@ -162,8 +162,8 @@ int CGameApp::GarageStartScene() {
   return 0;
 }
 
-int CGameApp::GarageFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], garage->tankModel->GetAlpha(), target, up, step,
+int CGameApp::GarageFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], garage->tankModel->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
                     partBench->ForEachDrawable([&](auto& object) { move(&object); });
                     garage->ForEachDrawable([&](auto& object) { move(&object); });
@@ -179,7 +179,7 @@ int CGameApp::GarageUpdateFrame() {
 
   switch (sceneStep) {
     case GarageStep::FadeIn:
-      if (GarageFade(255, 1, 5) == 0) sceneStep = GarageStep::MainPage;
+      if (GarageFade(255, kFadeUp, kFadeStep) == 0) sceneStep = GarageStep::MainPage;
       break;
 
     case GarageStep::MainPage:
@@ -217,7 +217,7 @@ int CGameApp::GarageUpdateFrame() {
 
   switch (sceneStep) {
     case GarageStep::FadeOut:
-      if (GarageFade(0, 0, 5) == 0) sceneStep = GarageStep::Leave;
+      if (GarageFade(0, kFadeDown, kFadeStep) == 0) sceneStep = GarageStep::Leave;
       break;
     case GarageStep::Leave:
       if (midiPlayer) midiPlayer->Stop();

@@ -56,7 +56,7 @@ int CGameApp::PartsShopDeleteDeviceObjects() { return ShopDeleteDeviceObjects();
 // listed too; it is described but not sold.
 int CGameApp::PartsShopChooseKind() { return ShopChooseKind(masterByName, true, kFourColumnGrid); }
 
-int CGameApp::PartsShopFade(int target, int up, int step) { return ShopFade(target, up, step); }
+int CGameApp::PartsShopFade(int target, FadeDirection direction, int step) { return ShopFade(target, direction, step); }
 
 // The part's own description script, "PartsShop\" + its data file + ".Dat".
 void CGameApp::PartsShopDescribePart() {

@@ -19,7 +19,6 @@ const std::string kRootTable = "Table1";
 const std::string kSlotTable = "Table2";
 const std::string kNoSaveChoice = kRootTable + "：" + "セーブしない";
 const char kSaveFailedText[] = "セーブできませんでした。";
-constexpr int kFadeStep = 5;
 
 }  // namespace
 
@@ -59,8 +58,8 @@ int CGameApp::SaveMenuStartScene() {
   return 0;
 }
 
-int CGameApp::SaveMenuFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::SaveMenuPace], saveMenu->sceneMenus[0]->GetAlpha(), target, up, step,
+int CGameApp::SaveMenuFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::SaveMenuPace], saveMenu->sceneMenus[0]->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
                     move(saveMenu->sceneMenus[0]);
                     move.Apply(CTableMenu::SetSharedAlpha, CTableMenu::AddSharedAlpha);
@@ -72,7 +71,7 @@ int CGameApp::SaveMenuUpdateFrame() {
   CTimer& gate = sceneTimers[SceneTimer::KeyGate];
   switch (sceneStep) {
     case SaveMenuStep::FadeIn:
-      if (SaveMenuFade(255, 1, kFadeStep) == 0) {
+      if (SaveMenuFade(255, kFadeUp, kFadeStep) == 0) {
         sceneStep = SaveMenuStep::Choice;
         gate.Start();
       }
@@ -128,7 +127,7 @@ int CGameApp::SaveMenuUpdateFrame() {
     }
 
     case SaveMenuStep::FadeOut:
-      if (SaveMenuFade(0, 0, kFadeStep) != 0) break;
+      if (SaveMenuFade(0, kFadeDown, kFadeStep) != 0) break;
       if (stageInfo.nextStageFile != "Nothing") {
         stageFileName = stageInfo.nextStageFile;
         ChangeScene(SceneId::Battle, false);

@@ -21,9 +21,8 @@
 
 namespace {
 
-// The fades of the picture (alpha per tick) and of the volume (hundredths of a decibel per
-// update, down to the silence the shops leave with).
-constexpr int kShopFadeStep = 5;
+// The fade of the volume (hundredths of a decibel per update, down to the silence the shops
+// leave with); the picture fades by kFadeStep.
 constexpr int kShopVolumeStep = 50;
 constexpr int kShopSilentVolume = -4000;
 
@@ -70,8 +69,8 @@ int CGameApp::ShopStartScene(const ShopSetup& shop) {
 
 // The fade of the buttons, the grid, the message box, the cursor and the money, on the grid
 // model's alpha.
-int CGameApp::ShopFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], partBench->partModel->GetAlpha(), target, up, step, [&](const FadeMove& move) {
+int CGameApp::ShopFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], partBench->partModel->GetAlpha(), target, direction, step, [&](const FadeMove& move) {
     partBench->ForEachDrawable([&](auto& object) { move(&object); });
     move(g_msgBox);
     move(mouseCursor);
@@ -214,7 +213,7 @@ int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
 
   switch (sceneStep) {
     case ShopStep::FadeIn:
-      if ((this->*shop.fade)(255, 1, kShopFadeStep) == 0 && StepVolumeFade(0, 1, kShopVolumeStep) == 0)
+      if ((this->*shop.fade)(255, kFadeUp, kFadeStep) == 0 && StepVolumeFade(0, kFadeUp, kShopVolumeStep) == 0)
         sceneStep = ShopStep::Greeting;
       break;
     case ShopStep::Greeting:
@@ -254,7 +253,7 @@ int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
       ShopPriceQuestion(shop);
       break;
     case ShopStep::FadeOut:
-      if ((this->*shop.fade)(0, 0, kShopFadeStep) == 0 && StepVolumeFade(kShopSilentVolume, 0, kShopVolumeStep) == 0)
+      if ((this->*shop.fade)(0, kFadeDown, kFadeStep) == 0 && StepVolumeFade(kShopSilentVolume, kFadeDown, kShopVolumeStep) == 0)
         sceneStep = ShopStep::Leave;
       break;
     case ShopStep::Leave:

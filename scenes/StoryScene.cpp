@@ -38,8 +38,8 @@ int CGameApp::StoryStartScene(const StorySceneSetup& setup) {
 }
 
 // The fade of the model and the message box, on the model's alpha.
-int CGameApp::StoryFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], story->storyModel->GetAlpha(), target, up, step,
+int CGameApp::StoryFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], story->storyModel->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
                     move(story->storyModel);
                     move(g_msgBox);
@@ -57,7 +57,7 @@ int CGameApp::StoryUpdateFrame(const StorySceneSetup& setup) {
       sceneStep = StoryStep::FadeIn;
       break;
     case StoryStep::FadeIn:
-      if (StoryFade(255, 1, 5) == 0) sceneStep = StoryStep::Script;
+      if (StoryFade(255, kFadeUp, kFadeStep) == 0) sceneStep = StoryStep::Script;
       break;
     case StoryStep::Script:
       if (g_msgBox) g_msgBox->UpdateFrame();
@@ -69,7 +69,7 @@ int CGameApp::StoryUpdateFrame(const StorySceneSetup& setup) {
       }
       break;
     case StoryStep::FadeOut:
-      if (StoryFade(0, 0, 5) != 0) break;
+      if (StoryFade(0, kFadeDown, kFadeStep) != 0) break;
       if (setup.leaveNextUpdate) sceneStep = StoryStep::Leave;
       else ChangeScene(setup.nextScene);
       break;

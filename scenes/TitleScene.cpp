@@ -75,8 +75,8 @@ int CGameApp::TitleStartScene() {
 
 // The fade of the picture, the prompt, the menu cursor and the menus' shared frame and text,
 // on the picture's alpha.
-int CGameApp::TitleFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], titleScreen->titlePicture->GetAlpha(), target, up, step,
+int CGameApp::TitleFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], titleScreen->titlePicture->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
                     titleScreen->ForEachDrawable([&](auto& object) { move(&object); });
                     move.Apply(CTableMenu::SetSharedAlpha, CTableMenu::AddSharedAlpha);
@@ -87,7 +87,7 @@ int CGameApp::TitleUpdateFrame() {
   CTableMenu* menu = titleScreen->sceneMenus[0].get();
   switch (sceneStep) {
     case TitleStep::FadeIn:
-      if (TitleFade(255, 1, 5) == 0) sceneStep = TitleStep::Prompt;
+      if (TitleFade(255, kFadeUp, kFadeStep) == 0) sceneStep = TitleStep::Prompt;
       break;
 
     case TitleStep::Prompt:
@@ -147,11 +147,11 @@ int CGameApp::TitleUpdateFrame() {
       break;
 
     case TitleStep::ToTownMap:
-      if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::TownMap);
+      if (TitleFade(0, kFadeDown, kFadeStep) == 0) ChangeScene(SceneId::TownMap);
       break;
 
     case TitleStep::ToPrologue:
-      if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::Prologue);
+      if (TitleFade(0, kFadeDown, kFadeStep) == 0) ChangeScene(SceneId::Prologue);
       break;
 
     default:

@@ -43,8 +43,6 @@ constexpr CityRow kCityRows[] = {
 
 // The model's and the window cursor's tick.
 constexpr float kTickSeconds = 0.03f;
-// Fades: 5 per tick, 51 ticks from 0 to 255.
-constexpr int kFadeStep = 5;
 
 void AddRootTable(CWindowMenu& windows, const std::string& label, const TableLayout& layout) {
   windows.AddTable(label, kTownTable, "Nothing", "Nothing", layout.marginX, layout.marginY, layout.width,
@@ -127,8 +125,8 @@ int CGameApp::TownMapStartScene() {
 }
 
 // The fade of the map model and the window menu, on the window cursor's alpha.
-int CGameApp::TownMapFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], townMap->townWindows->GetAlpha(), target, up, step,
+int CGameApp::TownMapFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], townMap->townWindows->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
                     townMap->ForEachDrawable([&](auto& object) { move(&object); });
                   });
@@ -137,7 +135,7 @@ int CGameApp::TownMapFade(int target, int up, int step) {
 int CGameApp::TownMapUpdateFrame() {
   switch (sceneStep) {
     case TownMapStep::FadeIn:
-      if (TownMapFade(255, 1, kFadeStep) == 0) sceneStep = TownMapStep::Choice;
+      if (TownMapFade(255, kFadeUp, kFadeStep) == 0) sceneStep = TownMapStep::Choice;
       break;
 
     case TownMapStep::Choice: {
@@ -194,7 +192,7 @@ int CGameApp::TownMapUpdateFrame() {
     case TownMapStep::ToCustomizeShop:
     case TownMapStep::ToPartsShop:
       // The scene change stops the music.
-      if (TownMapFade(0, 0, kFadeStep) == 0) ChangeScene(NextScene(sceneStep));
+      if (TownMapFade(0, kFadeDown, kFadeStep) == 0) ChangeScene(NextScene(sceneStep));
       break;
 
     default:

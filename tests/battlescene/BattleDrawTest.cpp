@@ -95,7 +95,7 @@ TEST_F(BattleDraw, FightingFrameDrawsWorldThenLocksTanksShotsCoinsThenTheDisplay
 
 TEST_F(BattleDraw, FadesLeaveEveryCoinAtItsOwnAlpha) {
   app.battle->moneyItems->SpawnMoney({1, 0, 3}, 100);
-  ASSERT_EQ(app.BattleFade(0, 1, 5), 0);  // up to 0 from 255: everything set to 0 at once
+  ASSERT_EQ(app.BattleFade(0, kFadeUp, kFadeStep), 0);  // up to 0 from 255: everything set to 0 at once
   const auto coinDraws = [&] {
     std::vector<const testdev::Draw*> out;
     for (const testdev::Draw& d : DrawFrame())
