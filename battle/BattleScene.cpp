@@ -37,9 +37,7 @@ constexpr size_t kContactHitsReserved = 32;
 
 // A part's value at its level: 0 for a missing part or a level its table has no entry for.
 int LevelValue(const PartPtr& part, const std::vector<int> PartRecord::*table) {
-  if (!part) return 0;
-  const std::vector<int>& values = (*part).*table;
-  return part->level >= 0 && static_cast<size_t>(part->level) < values.size() ? values[part->level] : 0;
+  return part ? PartLevelValue(*part, table) : 0;
 }
 
 // The values every tank takes from its unit and the unit's three parts (the weapon's attack,

@@ -13,10 +13,7 @@ namespace {
 
 // The customize price of raising the part from its level to the next (0 when the part has
 // none for its level).
-int CustomizePrice(const PartRecord& part) {
-  const size_t level = static_cast<size_t>(part.level);
-  return part.level >= 0 && level < part.customizePrice.size() ? part.customizePrice[level] : 0;
-}
+int CustomizePrice(const PartRecord& part) { return PartLevelValue(part, &PartRecord::customizePrice); }
 
 void RaiseLevel(CGameApp&, PartRecord& part) { ++part.level; }
 

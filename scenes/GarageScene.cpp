@@ -52,11 +52,6 @@ bool KindOfCaption(const std::string& caption, PartKind* kind) {
   return false;
 }
 
-// The value of a per-level table at the part's level (0 outside the table).
-int LevelValue(const std::vector<int>& table, int level) {
-  return level >= 0 && static_cast<size_t>(level) < table.size() ? table[static_cast<size_t>(level)] : 0;
-}
-
 // "label" + one star per point + a line feed.
 void AppendStarLine(std::string& text, const char* label, int value) {
   text += label;
@@ -68,13 +63,13 @@ void AppendStarLine(std::string& text, const char* label, int value) {
 std::string StarLines(const PartRecord& part) {
   std::string text;
   if (part.kind == PartKindWord(PartKind::Weapon)) {
-    AppendStarLine(text, "攻撃力：", LevelValue(part.attack, part.level));
-    AppendStarLine(text, "連射性：", LevelValue(part.rateOfFire, part.level));
-    AppendStarLine(text, "ホーミング性：", LevelValue(part.homing, part.level));
+    AppendStarLine(text, "攻撃力：", PartLevelValue(part, &PartRecord::attack));
+    AppendStarLine(text, "連射性：", PartLevelValue(part, &PartRecord::rateOfFire));
+    AppendStarLine(text, "ホーミング性：", PartLevelValue(part, &PartRecord::homing));
   } else if (part.kind == PartKindWord(PartKind::Body)) {
-    AppendStarLine(text, "耐久値：", LevelValue(part.durability, part.level));
+    AppendStarLine(text, "耐久値：", PartLevelValue(part, &PartRecord::durability));
   } else if (part.kind == PartKindWord(PartKind::Caterpillar)) {
-    AppendStarLine(text, "機動力：", LevelValue(part.mobility, part.level));
+    AppendStarLine(text, "機動力：", PartLevelValue(part, &PartRecord::mobility));
   }
   return text;
 }
