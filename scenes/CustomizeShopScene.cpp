@@ -17,7 +17,10 @@ int CustomizePrice(const PartRecord& part) {
   return part.level >= 0 && level < part.customizePrice.size() ? part.customizePrice[level] : 0;
 }
 
-void RaiseLevel(CGameApp&, PartRecord& part) { ++part.level; }
+bool RaiseLevel(CGameApp&, PartRecord& part) {
+  ++part.level;
+  return true;
+}
 
 const ShopSetup kCustomizeShop = {
     "CustomizeShop.mid",

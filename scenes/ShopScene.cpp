@@ -192,9 +192,9 @@ void CGameApp::ShopPriceQuestion(const ShopSetup& shop) {
         const int cost = ShopCost(shop, *part);
         if (static_cast<int64_t>(GetMoney()) - cost < 0) {
           ShopPage(shop, shop.tooLittleMoneyPage);
-        } else {
+        } else if (shop.sell(*this, *part)) {
+          // Paid only for what was done; a sale that could not be done leaves the question up.
           AddMoney(-cost);
-          shop.sell(*this, *part);
           ShopPage(shop, shop.thanksPage);
         }
       } else {
