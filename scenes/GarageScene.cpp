@@ -167,6 +167,13 @@ int CGameApp::GarageStartScene() {
   buttonSprite->SetAlpha(0);
   tankModel->SetAlpha(0);
   partModel->SetAlpha(0);
+  // The cursor and the box fade in with the rest, the box empty until the main page: not
+  // the last scene's page.
+  if (mouseCursor) mouseCursor->SetAlpha(0);
+  if (g_msgBox) {
+    g_msgBox->SetAlphaAll(0);
+    g_msgBox->ClearPage();
+  }
   if (midiPlayer) midiPlayer->Play("Garage.mid");
   return 0;
 }

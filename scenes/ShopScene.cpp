@@ -69,6 +69,11 @@ int CGameApp::ShopStartScene(const ShopSetup& shop) {
   partModel->StartScene();
   partModel->SetAlpha(0);
   buttonSprite->SetAlpha(0);
+  // The box fades in with the rest, empty until the greeting: not the last scene's page.
+  if (g_msgBox) {
+    g_msgBox->SetAlphaAll(0);
+    g_msgBox->ClearPage();
+  }
   sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
   numberDisplay->Place(kMoneyX, kMoneyY, kMoneyDepth, kMoneyDigitWidth, kMoneyDigitHeight, 0, 255, 1);
   if (midiPlayer) midiPlayer->Play(shop.music);
