@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "scenes/PartBench.h"
 #include "data/PartsMaster.h"
 #include "scenes/ShopScene.h"
 #include "script/MsgBox.h"
@@ -15,7 +16,7 @@ int Price(const PartRecord& part) { return part.price; }
 
 // A new record, a copy of the master part, owned by the live record under the kind shown.
 void Deliver(CGameApp& app, PartRecord& master) {
-  const ButtonRecord* kindButton = Selected(app.leftButtons, app.selectedLeftButton);
+  const ButtonRecord* kindButton = Selected(app.partBench->leftButtons, app.partBench->selectedLeftButton);
   const int kind = kindButton ? KindOfWord(kindButton->caption) : -1;
   if (kind < 0) return;
   auto part = std::make_shared<PartRecord>();
@@ -55,11 +56,11 @@ int CGameApp::PartsShopDeleteDeviceObjects() { return ShopDeleteDeviceObjects();
 // listed too; it is described but not sold.
 int CGameApp::PartsShopChooseKind() { return ShopChooseKind(masterByName, true, kFourColumnGrid); }
 
-int CGameApp::PartsShopFade(int target, int up, int step) { return ShopFade(target, up, step); }
+int CGameApp::PartsShopFade(int target, FadeDirection direction, int step) { return ShopFade(target, direction, step); }
 
 // The part's own description script, "PartsShop\" + its data file + ".Dat".
 void CGameApp::PartsShopDescribePart() {
-  const ViewEntry* view = Selected(partViews, selectedPartView);
+  const ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
   const PartRecord* part = view ? view->Part() : nullptr;
   if (part && g_msgBox) g_msgBox->StartScriptFile("PartsShop\\" + part->dataFile + ".Dat");
 }

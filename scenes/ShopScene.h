@@ -13,6 +13,8 @@
 #pragma once
 #include <string>
 
+#include "app/SceneRoles.h"
+
 class CGameApp;
 struct PartRecord;
 
@@ -24,7 +26,7 @@ struct ShopSetup {
   // The shop's own operations: the kind decision (0 once a kind was chosen and the grid
   // built), the fade and the page about the selected part.
   int (CGameApp::*chooseKind)();
-  int (CGameApp::*fade)(int target, int up, int step);
+  int (CGameApp::*fade)(int target, FadeDirection direction, int step);
   void (CGameApp::*showPartInfo)();
   // The price question: before, the cost (ShopPriceText), after.
   const char* questionBefore;

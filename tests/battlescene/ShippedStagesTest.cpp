@@ -78,16 +78,16 @@ class ShippedStages : public BattleSceneTest {
     const plat::Vec3* goal = nullptr;
     plat::Vec3 coin;
     float best = 1e9f;
-    for (size_t i = 1; i < app.tanks.size(); ++i) {
-      CTank& t = *app.tanks[i];
+    for (size_t i = 1; i < app.battle->tanks.size(); ++i) {
+      CTank& t = *app.battle->tanks[i];
       if (t.HasAction(TankAction::Explode) || t.HasAction(TankAction::Dead)) continue;
       const plat::Vec3 d = t.GetPosition() - at;
       const float dist = std::sqrt(d.x * d.x + d.z * d.z);
       if (dist < best) best = dist, goal = t.GetPositionPtr();
     }
     bool toCoin = false;
-    if (!goal && !app.moneyItems->coins.empty()) {
-      coin = app.moneyItems->coins.front().position;
+    if (!goal && !app.battle->moneyItems->coins.empty()) {
+      coin = app.battle->moneyItems->coins.front().position;
       goal = &coin;
       toCoin = true;
       const plat::Vec3 d = coin - at;
@@ -131,19 +131,19 @@ class ShippedStages : public BattleSceneTest {
     int lastHp = Player().GetHP();
     std::map<const CTank*, std::pair<std::string, int>> enemyHp;  // pilot and HP seen last
     size_t index = 1;
-    for (const auto& [pilot, unit] : app.stageInfo.enemies) enemyHp[app.tanks[index++].get()] = {pilot, unit->hp};
+    for (const auto& [pilot, unit] : app.stageInfo.enemies) enemyHp[app.battle->tanks[index++].get()] = {pilot, unit->hp};
     std::map<const CTank*, int> hits;
     int fightUpdates = 0;
     for (int i = 0; i < 20000 && app.sceneId == SceneId::Battle; ++i) {
       const int step = app.sceneStep;
       const bool story = step == BattleStep::OpeningStory || step == BattleStep::EndingStory;
       Hold(ActionIndex::Decide, story);
-      if (step == BattleStep::Fighting && !app.tanks.empty() && app.tanks[0]->IsPlayer()) Steer();
+      if (step == BattleStep::Fighting && !app.battle->tanks.empty() && app.battle->tanks[0]->IsPlayer()) Steer();
       if (step == BattleStep::Fighting) ++fightUpdates;
       Update();
       if (app.sceneId == SceneId::Battle && app.sceneStep == BattleStep::ClearFade) out.timeLeft = app.timeLeft;
       if (app.sceneId != SceneId::Battle || app.sceneStep != BattleStep::Fighting) continue;
-      if (!app.tanks.empty() && app.tanks[0]->IsPlayer()) {
+      if (!app.battle->tanks.empty() && app.battle->tanks[0]->IsPlayer()) {
         const int hp = Player().GetHP();
         if (hp < lastHp) ++out.hitsTaken, out.damageTaken += lastHp - hp;
         lastHp = hp;
@@ -151,7 +151,7 @@ class ShippedStages : public BattleSceneTest {
       } else {
         out.playerHpLeft = 0;
       }
-      for (auto& tank : app.tanks) {
+      for (auto& tank : app.battle->tanks) {
         auto seen = enemyHp.find(tank.get());
         if (seen == enemyHp.end()) continue;
         if (tank->GetHP() < seen->second.second && seen->second.second > 0) ++hits[tank.get()];
@@ -200,7 +200,7 @@ TEST_F(ShippedStages, GruntsTakeTwoToFourHitsAndThePlayerSurvivesAboutTen) {
     size_t index = 1;
     for (const auto& [pilot, unit] : app.stageInfo.enemies) {
       SCOPED_TRACE(plat::Cp932ToUtf8(pilot));
-      const CTank& enemy = *app.tanks.at(index++);
+      const CTank& enemy = *app.battle->tanks.at(index++);
       const int toDestroy = HitsToDestroy(enemy.GetHP(), me.GetAttack(), enemy.GetDurability());
       const int toSurvive = HitsToDestroy(me.GetHP(), enemy.GetAttack(), me.GetDurability());
       if (pilot == kBoss) {

@@ -1,6 +1,7 @@
 // The parts shop: the catalogue of the master's parts for sale in four columns, the
 // description script of each, and the purchase of a copy.
 #include "ShopTestUtil.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ TEST_F(PartsShop, CatalogueListsThePartsForSaleInSerialOrderFourToARow) {
   const std::vector<PartRecord*> expected = {weapons[0].get(), weapons[1].get(), weapons[2].get(),
                                              weapons[4].get(), weapons[5].get(), weapons[6].get()};
   ASSERT_EQ(GridParts(), expected);
-  EXPECT_TRUE(Near(std::next(app.partViews.begin(), 5)->second.placement.position, plat::Vec3(1.15f, 0.4f, 0)));
+  EXPECT_TRUE(Near(std::next(app.partBench->partViews.begin(), 5)->second.placement.position, plat::Vec3(1.15f, 0.4f, 0)));
   int i = 0;
-  for (const auto& [serial, view] : app.partViews) EXPECT_TRUE(Near(view.placement.position, GridPosition(kFourColumnGrid, i++)));
+  for (const auto& [serial, view] : app.partBench->partViews) EXPECT_TRUE(Near(view.placement.position, GridPosition(kFourColumnGrid, i++)));
   Updates(20);
   const auto models = DrawnModels(DrawFrame());
   ASSERT_EQ(models.size(), 6u);
