@@ -15,7 +15,10 @@ namespace {
 // none for its level).
 int CustomizePrice(const PartRecord& part) { return PartLevelValue(part, &PartRecord::customizePrice); }
 
-void RaiseLevel(CGameApp&, PartRecord& part) { ++part.level; }
+bool RaiseLevel(CGameApp&, PartRecord& part) {
+  ++part.level;
+  return true;
+}
 
 const ShopSetup kCustomizeShop = {
     "CustomizeShop.mid",

@@ -129,6 +129,13 @@ int CGameApp::GarageStartScene() {
   partBench->buttonSprite->SetAlpha(0);
   garage->tankModel->SetAlpha(0);
   partBench->partModel->SetAlpha(0);
+  // The cursor and the box fade in with the rest, the box empty until the main page: not
+  // the last scene's page.
+  if (mouseCursor) mouseCursor->SetAlpha(0);
+  if (g_msgBox) {
+    g_msgBox->SetAlphaAll(0);
+    g_msgBox->ClearPage();
+  }
   if (midiPlayer) midiPlayer->Play("Garage.mid");
   return 0;
 }

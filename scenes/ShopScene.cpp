@@ -62,6 +62,11 @@ int CGameApp::ShopStartScene(const ShopSetup& shop) {
   partBench->partModel->StartScene();
   partBench->partModel->SetAlpha(0);
   partBench->buttonSprite->SetAlpha(0);
+  // The box fades in with the rest, empty until the greeting: not the last scene's page.
+  if (g_msgBox) {
+    g_msgBox->SetAlphaAll(0);
+    g_msgBox->ClearPage();
+  }
   partBench->sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
   numberDisplay->Place(kMoneyX, kMoneyY, kMoneyDepth, kMoneyDigitWidth, kMoneyDigitHeight, 0, 255, 1);
   if (midiPlayer) midiPlayer->Play(shop.music);
@@ -170,9 +175,9 @@ void CGameApp::ShopPriceQuestion(const ShopSetup& shop) {
         const int cost = ShopCost(shop, *part);
         if (static_cast<int64_t>(GetMoney()) - cost < 0) {
           ShopPage(shop, shop.tooLittleMoneyPage);
-        } else {
+        } else if (shop.sell(*this, *part)) {
+          // Paid only for what was done; a sale that could not be done leaves the question up.
           AddMoney(-cost);
-          shop.sell(*this, *part);
           ShopPage(shop, shop.thanksPage);
         }
       } else {

@@ -33,8 +33,8 @@ struct ShopSetup {
   const char* questionAfter;
   // What "はい" costs for the selected part; a negative price costs nothing.
   int (*price)(const PartRecord& part);
-  // What "はい" does once paid.
-  void (*sell)(CGameApp& app, PartRecord& part);
+  // What "はい" does: false when it could not be done (then nothing is paid).
+  bool (*sell)(CGameApp& app, PartRecord& part);
   const char* thanksPage;
   const char* tooLittleMoneyPage;
   const char* refusalPage;
