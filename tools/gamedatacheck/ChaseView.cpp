@@ -27,15 +27,19 @@ ScreenBox ChaseView::Project(const plat::Vec3& boxMin, const plat::Vec3& boxMax,
                              const plat::Vec3& angleDegrees) const {
   CTank tank;
   Place(tank, position, angleDegrees);
-  const plat::Matrix& world = *tank.model.GetWorldMatrixPtr();
+  return ProjectBox(boxMin, boxMax, *tank.model.GetWorldMatrixPtr(), view_, projection_);
+}
+
+ScreenBox ChaseView::ProjectBox(const plat::Vec3& boxMin, const plat::Vec3& boxMax, const plat::Matrix& world,
+                                const plat::Matrix& view, const plat::Matrix& projection) {
   const plat::Viewport viewport{0, 0, static_cast<uint32_t>(kScreenWidth), static_cast<uint32_t>(kScreenHeight), 0, 1};
   ScreenBox box{1e9f, 1e9f, -1e9f, -1e9f, true};
   for (int corner = 0; corner < 8; ++corner) {
     const plat::Vec3 local{corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y,
                            corner & 4 ? boxMax.z : boxMin.z};
-    const plat::Vec3 seen = plat::Vec3TransformCoord(plat::Vec3TransformCoord(local, world), view_);
+    const plat::Vec3 seen = plat::Vec3TransformCoord(plat::Vec3TransformCoord(local, world), view);
     if (seen.z <= 0.1f) box.inFront = false;
-    const plat::Vec3 p = plat::Vec3Project(local, viewport, projection_, view_, world);
+    const plat::Vec3 p = plat::Vec3Project(local, viewport, projection, view, world);
     box.left = std::min(box.left, p.x), box.right = std::max(box.right, p.x);
     box.top = std::min(box.top, p.y), box.bottom = std::max(box.bottom, p.y);
   }

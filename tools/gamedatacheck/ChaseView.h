@@ -41,6 +41,11 @@ class ChaseView {
   // Where the player's own tank (its box) shows: the lower edge of the view region.
   ScreenBox Own(const plat::Vec3& boxMin, const plat::Vec3& boxMax) const { return Project(boxMin, boxMax, position_, angle_); }
 
+  // The screen rectangle of a local box drawn with `world` through a camera's view and
+  // projection.
+  static ScreenBox ProjectBox(const plat::Vec3& boxMin, const plat::Vec3& boxMax, const plat::Matrix& world,
+                              const plat::Matrix& view, const plat::Matrix& projection);
+
   // Whether a box shows whole on screen below the band and above `ownTop` (the row of the
   // player's tank's top).
   static bool InViewRegion(const ScreenBox& box, float ownTop);
