@@ -63,7 +63,7 @@ class BattleDraw : public BattleSceneTest {
 TEST_F(BattleDraw, FightingFrameDrawsWorldThenLocksTanksShotsCoinsThenTheDisplay) {
   Press(ActionIndex::Homing);
   ASSERT_TRUE(UpdateUntil([&] { return !Player().launcher->shots.empty(); }, 100));
-  app.moneyItems->SpawnMoney({1, 0, 3}, 100);
+  app.battle->moneyItems->SpawnMoney({1, 0, 3}, 100);
   Update();
   ASSERT_EQ(Player().GetLockCount(), 1);
   const std::vector<std::string> want = {"sky",  "stage", "lock area", "lock mark",   "target gauge", "tank",
@@ -94,8 +94,8 @@ TEST_F(BattleDraw, FightingFrameDrawsWorldThenLocksTanksShotsCoinsThenTheDisplay
 }
 
 TEST_F(BattleDraw, FadesLeaveEveryCoinAtItsOwnAlpha) {
-  app.moneyItems->SpawnMoney({1, 0, 3}, 100);
-  ASSERT_EQ(app.BattleFade(0, 1, 5), 0);  // up to 0 from 255: everything set to 0 at once
+  app.battle->moneyItems->SpawnMoney({1, 0, 3}, 100);
+  ASSERT_EQ(app.BattleFade(0, kFadeUp, kFadeStep), 0);  // up to 0 from 255: everything set to 0 at once
   const auto coinDraws = [&] {
     std::vector<const testdev::Draw*> out;
     for (const testdev::Draw& d : DrawFrame())
@@ -105,7 +105,7 @@ TEST_F(BattleDraw, FadesLeaveEveryCoinAtItsOwnAlpha) {
   const auto drawn = coinDraws();
   ASSERT_FALSE(drawn.empty());
   for (const testdev::Draw* d : drawn) EXPECT_FLOAT_EQ(d->material.diffuse.a, 255 * 0.004f);
-  EXPECT_EQ(app.stageModel->GetAlpha(), 0);
+  EXPECT_EQ(app.battle->stageModel->GetAlpha(), 0);
 }
 
 TEST_F(BattleDraw, StepsThatDrawTheMessageBoxTheTimeUpPictureOrNothing) {

@@ -10,7 +10,7 @@
 //     StoreStage("Test1.stg", stage);
 //     EnterBattle("Test1.stg");                      // through the scene change
 //     ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-//     EXPECT_EQ(app.tanks.size(), 2u);
+//     EXPECT_EQ(app.battle->tanks.size(), 2u);
 //   }
 #pragma once
 #include <filesystem>
@@ -20,6 +20,7 @@
 
 #include "../battle/BattleTestUtil.h"
 #include "../scenes/SceneTestUtil.h"
+#include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/Tank.h"
 
@@ -171,20 +172,20 @@ class BattleSceneTest : public SceneTest {
   bool RunToStep(int step, int maxUpdates = 2000, int ms = 16) {
     return UpdateUntil([&] { return app.sceneId == SceneId::Battle && app.sceneStep == step; }, maxUpdates, ms);
   }
-  CTank& Player() { return *app.tanks.at(0); }
+  CTank& Player() { return *app.battle->tanks.at(0); }
   // The enemy destroyed: updates until it has exploded and is gone (its coins dropped).
   bool Destroy(size_t k) {
-    const size_t before = app.tanks.size();
-    app.tanks.at(k + 1)->SetHP(0);
-    return UpdateUntil([&] { return app.tanks.size() < before; });
+    const size_t before = app.battle->tanks.size();
+    app.battle->tanks.at(k + 1)->SetHP(0);
+    return UpdateUntil([&] { return app.battle->tanks.size() < before; });
   }
   // Every coin set down inside the band along the player's box edge, for the next update to
   // pick up.
   void CoinsOntoThePlayer() {
     const plat::Vec3 edge = Player().model.GetWorldBoundsMax();
-    for (MoneyCoin& coin : app.moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
+    for (MoneyCoin& coin : app.battle->moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
   }
-  CTank& Enemy(size_t k) { return *app.tanks.at(k + 1); }
+  CTank& Enemy(size_t k) { return *app.battle->tanks.at(k + 1); }
 };
 
 }  // namespace battlescene

@@ -83,14 +83,16 @@ class ShippedStages : public BattleSceneTest {
   };
   Field Look() {
     Field f;
-    if (!app.tanks.empty() && app.tanks[0]->IsPlayer()) f.me = app.tanks[0].get();
-    for (const auto& tank : app.tanks)
+    if (!app.battle) return f;
+    const auto& tanks = app.battle->tanks;
+    if (!tanks.empty() && tanks[0]->IsPlayer()) f.me = tanks[0].get();
+    for (const auto& tank : tanks)
       if (tank->IsEnemySide() && !tank->HasAction(TankAction::Explode) && !tank->HasAction(TankAction::Dead))
         f.enemies.push_back(tank.get());
-    for (const MoneyCoin& coin : app.moneyItems->coins) f.coins.emplace_back(coin.position, coin.denomination->first);
+    for (const MoneyCoin& coin : app.battle->moneyItems->coins) f.coins.emplace_back(coin.position, coin.denomination->first);
     return f;
   }
-  void DropMoney(const plat::Vec3& at, int amount) { app.moneyItems->SpawnMoney(at, amount); }
+  void DropMoney(const plat::Vec3& at, int amount) { app.battle->moneyItems->SpawnMoney(at, amount); }
 
   // Where a local box drawn with `world` falls on the screen through the player's camera.
   static ScreenBox Seen(const CTank& me, const plat::Vec3& lo, const plat::Vec3& hi, const plat::Matrix& world) {
@@ -264,11 +266,12 @@ TEST_F(ShippedStages, GruntsTakeTwoToFourHitsAndThePlayerSurvivesAboutTen) {
   for (const Kit& kit : kStages) {
     SCOPED_TRACE(kit.stage);
     Enter(kit);
-    const CTank& me = Player();
-    size_t index = 1;
+    const Field start = Look();
+    const CTank& me = *start.me;
+    size_t index = 0;
     for (const auto& [pilot, unit] : app.stageInfo.enemies) {
       SCOPED_TRACE(plat::Cp932ToUtf8(pilot));
-      const CTank& enemy = *app.tanks.at(index++);
+      const CTank& enemy = *start.enemies.at(index++);
       const int toDestroy = HitsToDestroy(enemy.GetHP(), me.GetAttack(), enemy.GetDurability());
       const int toSurvive = HitsToDestroy(me.GetHP(), enemy.GetAttack(), me.GetDurability());
       if (pilot == kBoss) {
