@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fails when a source file outside platform/ and tests/ includes a header of a library that
-# only the platform layer may use: SDL2, SDL2_mixer, OpenGL (epoxy), assimp, FreeType,
+# only the platform layer may use: SDL2, SDL2_mixer, Xlib, OpenGL (epoxy), assimp, FreeType,
 # fontconfig, FluidSynth, libjpeg-turbo; and when a source file includes a header of a folder
 # that does not stand below its own. Registered as a test, so the suite fails with it.
 #
@@ -13,10 +13,10 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# The library headers: <SDL*.h>, <SDL2/...>, <GL/...>, <GLES...>, <epoxy/...>, <assimp/...>,
+# The library headers: <SDL*.h>, <SDL2/...>, <X11/...>, <GL/...>, <GLES...>, <epoxy/...>, <assimp/...>,
 # <ft2build.h>, <freetype/...>, FreeType's FT_..._H macros, <fontconfig/...>, <fluidsynth...>,
 # <turbojpeg.h>, <jpeglib.h>; in angle brackets or quotes.
-headers='(SDL[^>"]*|GL/[^>"]*|GLES[^>"]*|epoxy/[^>"]*|assimp/[^>"]*|ft2build\.h|freetype2?/[^>"]*|fontconfig/[^>"]*|fluidsynth[^>"]*|turbojpeg\.h|jpeglib\.h)'
+headers='(SDL[^>"]*|X11/[^>"]*|GL/[^>"]*|GLES[^>"]*|epoxy/[^>"]*|assimp/[^>"]*|ft2build\.h|freetype2?/[^>"]*|fontconfig/[^>"]*|fluidsynth[^>"]*|turbojpeg\.h|jpeglib\.h)'
 pattern="^[[:space:]]*#[[:space:]]*include[[:space:]]*([<\"]${headers}[>\"]|FT_[A-Z0-9_]+_H)"
 
 list_sources() {

@@ -27,6 +27,7 @@ class BattleContact : public BattleSceneTest {
   }
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StageSpec stage;
     stage.model = "Fixture\\Contact.x";
     stage.playerPosition = {-5, 1, 0};

@@ -50,6 +50,7 @@ class BattleDraw : public BattleSceneTest {
  protected:
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StageSpec stage;
     stage.enemies = {Target("標的Ａ", {0, 0, 8}, 0, 100000)};
     StoreStage("Draw1.stg", stage);

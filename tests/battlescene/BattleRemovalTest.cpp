@@ -12,7 +12,6 @@ namespace {
 
 class BattleRemoval : public BattleSceneTest {
  protected:
-  int Plays(const char* key) { return app.soundManager->byKey.at(key)->plays; }
   // Whether any tank still locks or homes on the key.
   bool Referred(const plat::Vec3* key) {
     for (const auto& tank : app.battle->tanks) {
@@ -59,6 +58,7 @@ TEST_F(BattleRemoval, EnemyMoneyFallsAsCoinsAndThePlayersDoesNot) {
   StoreStage("Drop1.stg", stage);
   EnterBattle("Drop1.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
+  ASSERT_TRUE(SoundRegistered("お金出現"));
   const int appear = Plays("お金出現");
   ASSERT_TRUE(Destroy(0));
   EXPECT_EQ(Plays("お金出現"), appear + 1);

@@ -23,6 +23,7 @@
 #include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/Tank.h"
+#include "engine/SoundManager.h"
 
 namespace battlescene {
 
@@ -173,6 +174,13 @@ class BattleSceneTest : public SceneTest {
     return UpdateUntil([&] { return app.sceneId == SceneId::Battle && app.sceneStep == step; }, maxUpdates, ms);
   }
   CTank& Player() { return *app.battle->tanks.at(0); }
+  // Whether a sound is registered under the key; a test asserts it before counting plays.
+  bool SoundRegistered(const char* key) const { return app.soundManager && app.soundManager->IsRegistered(key); }
+  // Plays of the sound so far; -1 when the key is not registered.
+  int Plays(const char* key) const {
+    if (!SoundRegistered(key)) return -1;
+    return app.soundManager->byKey.at(key)->plays;
+  }
   // The enemy destroyed: updates until it has exploded and is gone (its coins dropped).
   bool Destroy(size_t k) {
     const size_t before = app.battle->tanks.size();

@@ -26,6 +26,7 @@ class BattleSteps : public BattleSceneTest {
  protected:
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StoreWordFile("GameData\\Text\\Stage\\TestOP.Dat", "ナレーション： 砂漠の向こうに敵の影が見える . ナレーション： 二両とも動きは単純だ . ナレーション： ロックオンして片付けよう .");
     StoreWordFile("GameData\\Text\\Stage\\TestED.Dat", "ナレーション： 終 .");
   }
@@ -325,12 +326,13 @@ TEST_F(BattleSteps, PickupPastTheLimitAddsNothingAndTheCoinsGo) {
   ASSERT_TRUE(Destroy(0));
   ASSERT_EQ(app.battle->moneyItems->GetCoinCount(), 1);
   CoinsOntoThePlayer();
-  const int plays = app.soundManager->byKey.at("お金ゲット")->plays;
+  ASSERT_TRUE(SoundRegistered("お金ゲット"));
+  const int plays = Plays("お金ゲット");
   Update();
   EXPECT_EQ(app.battle->moneyItems->GetCoinCount(), 0);
   EXPECT_EQ(app.GetMoney(), 999900);
   EXPECT_EQ(app.battleMoney, 0);
-  EXPECT_EQ(app.soundManager->byKey.at("お金ゲット")->plays, plays + 1);
+  EXPECT_EQ(Plays("お金ゲット"), plays + 1);
 }
 
 TEST_F(BattleSteps, PlayerDestroyedInTheUpdateThatFindsTheClearStillClears) {

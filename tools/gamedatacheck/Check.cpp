@@ -157,6 +157,7 @@ class Checker {
     CheckHeldFire();
     CheckCharaMaster();
     CheckMapItems();
+    CheckTabStops();
     CheckPlaceNames();
     CheckStages();
     CheckModelTextures();
@@ -238,7 +239,7 @@ class Checker {
     }
     if (ReadWordFile(kMapItemMaster, &words)) {
       mapItemsRead_ = true;
-      ReadMapItemWords(words, mapItems_);
+      ReadMapItemWords(words, mapItems_, &placesWithoutTabStop_);
     }
     if (ReadWordFile(kInitData, &words)) {
       initRead_ = true;
@@ -626,6 +627,13 @@ class Checker {
     }
   }
 
+  // The town map keeps one window per tab stop: a second place on it would never show.
+  void CheckTabStops() {
+    for (const MapItemRecord& item : placesWithoutTabStop_)
+      Report(kMapItemMaster, "places " + mapItems_.at(item.tabStop).name + " and " + item.name + " have one tab stop, " +
+                                 Number(item.tabStop) + "; the town map never shows " + item.name);
+  }
+
   // Each place has a name of its own, and none is the city's: the town map adds a place's
   // table and rows to the first window with its label, so a second window of that label
   // would stay empty and the city's would list the place's stages.
@@ -858,6 +866,7 @@ class Checker {
   ComboTable combos_;
   std::map<std::string, std::string> aliases_;
   std::map<int, MapItemRecord> mapItems_;
+  std::vector<MapItemRecord> placesWithoutTabStop_;  // records whose tab stop an earlier one took
   std::map<std::string, std::unique_ptr<plat::MeshRayIndex>> stageMeshes_;
   std::map<std::string, std::unique_ptr<Box>> modelBoxes_;
   GameRecord initData_;
