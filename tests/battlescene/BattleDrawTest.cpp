@@ -140,7 +140,7 @@ TEST_F(BattleDraw, ShippedStageShowsTheDisplayOverTheTanksAndTheSky) {
   UseSlot(0);
   EnterBattle("ガルム砂漠2.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-  // Up to the far wall, where the sky shows above it.
+  // Up the far embankment, where the sky shows above the arena.
   Press(ActionIndex::Forward);
   Updates(290);
   Release(ActionIndex::Forward);
@@ -148,12 +148,13 @@ TEST_F(BattleDraw, ShippedStageShowsTheDisplayOverTheTanksAndTheSky) {
   SaveFrame("shipped");
   const MeanRgb hp = MeanColor(90, 20, 120, 50);        // "300" in the last three cells
   const MeanRgb time = MeanColor(405, 20, 50, 35);      // the seconds, yellow
+  const MeanRgb beside = MeanColor(470, 20, 50, 35);    // what they stand on, beside them
   const MeanRgb caption = MeanColor(550, 20, 64, 16);   // "敵残数", green
   const MeanRgb enemies = MeanColor(720, 20, 30, 40);   // "3", green
   const MeanRgb tank = MeanColor(340, 400, 120, 100);   // the player's tank, olive
   const MeanRgb sky = MeanColor(0, 0, 800, 8);          // above the far wall
   EXPECT_GT(hp.r, 100);
-  EXPECT_GT(time.r, 90);
+  EXPECT_GT(time.r, beside.r + 25);
   EXPECT_GT(time.g, 70);
   EXPECT_LT(time.b, time.g);
   EXPECT_GT(caption.g, caption.r + 20);
