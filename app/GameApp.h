@@ -224,7 +224,19 @@ class CGameApp : public CD3D8Application {
   void BattleKeepPlayerCurrent(CTank* player);
   void BattleStartStory(const std::string& story, int storyStep, int nextStep);
   void BattleStory(int next, int seen);
+  // The fighting step and its parts, in the order it runs them: the controls, the head-up
+  // values, the tank moves, the coin pickup, the pair loop, the sky, the clock, the clear
+  // test, the damage and the removals.
   void BattleFight(CTank* player);
+  void BattleReadControls(CTank& player);
+  void BattleShowValues(CTank& player);
+  void BattleMoveTanks(CTank& player);
+  void BattlePickUpCoins(CTank& player);
+  void BattlePairLoop();
+  void BattleSkyFollows(CTank& player);
+  void BattleRunClock();
+  bool BattleCleared() const;
+  void BattleDamageAndRemovals();
   void BattleRemoveTank(size_t index);
   void BattleWriteClear();
 

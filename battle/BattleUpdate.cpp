@@ -45,6 +45,16 @@ void Drive(CTank& tank, bool on, TankAction action) {
   else tank.RemoveAction(action);
 }
 
+// Tank a's lock on tank b: taken while b stands in a's lock area, dropped once it leaves.
+void KeepLock(CTank& a, CTank& b, const plat::Viewport* viewport) {
+  if (a.IsInLockArea(viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
+                     b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr()))
+    a.AddLock(b.GetAimPoint(), viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
+              b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr(), b.GetMaxHPPtr(), b.GetHPPtr(), 0, 1);
+  else
+    a.RemoveLock(b.GetAimPoint());
+}
+
 }  // namespace
 
 int CGameApp::BattleUpdateFrame() {
@@ -131,9 +141,7 @@ void CGameApp::BattleKeepPlayerCurrent(CTank* player) {
   player->Move();
   player->SetPositionOverride(0, 0, 0);
   player->Update();
-  plat::Matrix view;
-  player->CopyViewMatrix(&view);
-  battle->skyBoard->UpdateFrame(view);
+  BattleSkyFollows(*player);
 }
 
 // A story the stage names starts in the message box ("Stage\Nothing": none, the step after it).
@@ -158,6 +166,7 @@ void CGameApp::BattleStory(int next, int seen) {
   gate.Reset();
 }
 
+// The fight, step by step; each part runs on every tank in list order.
 void CGameApp::BattleFight(CTank* player) {
   if (!player) {
     sceneStep = BattleStep::DefeatFadeOut;
@@ -167,54 +176,76 @@ void CGameApp::BattleFight(CTank* player) {
     sceneStep = BattleStep::TimeUp;
     return;
   }
+  BattleReadControls(*player);
+  battle->stageModel->UpdateFrame();
+  BattleShowValues(*player);
+  BattleMoveTanks(*player);
+  BattlePickUpCoins(*player);
+  BattlePairLoop();
+  BattleSkyFollows(*player);
+  BattleRunClock();
+  // Before this update's removals: the last enemy counts from the next update on.
+  if (BattleCleared()) sceneStep = BattleStep::ClearFade;
+  BattleDamageAndRemovals();
+}
 
-  // The controls: every drive action runs while its key is held; the entries stay set.
+// Every drive action runs while its key is held; the entries stay set.
+void CGameApp::BattleReadControls(CTank& player) {
   const bool left = actionState[ActionIndex::TurnLeft] != 0;
   const bool right = actionState[ActionIndex::TurnRight] != 0;
-  Drive(*player, left, TankAction::TurnLeft);
-  Drive(*player, right, TankAction::TurnRight);
-  Drive(*player, !left && !right, TankAction::NoTurn);
-  Drive(*player, actionState[ActionIndex::Forward] != 0, TankAction::Forward);
-  Drive(*player, actionState[ActionIndex::Back] != 0, TankAction::Backward);
+  Drive(player, left, TankAction::TurnLeft);
+  Drive(player, right, TankAction::TurnRight);
+  Drive(player, !left && !right, TankAction::NoTurn);
+  Drive(player, actionState[ActionIndex::Forward] != 0, TankAction::Forward);
+  Drive(player, actionState[ActionIndex::Back] != 0, TankAction::Backward);
   // The tank's own shot interval paces a held fire key.
   if (actionState[ActionIndex::Homing]) {
-    FireParams params = player->MakeFireParams();
-    params.targets = player->GetLockTargets();
-    player->FireHoming(params);
+    FireParams params = player.MakeFireParams();
+    params.targets = player.GetLockTargets();
+    player.FireHoming(params);
   }
-  if (actionState[ActionIndex::Decide]) player->FireStraight(player->MakeFireParams());
+  if (actionState[ActionIndex::Decide]) player.FireStraight(player.MakeFireParams());
   if (actionState[ActionIndex::KeyConfig]) {
     actionState[ActionIndex::KeyConfig] = 0;
     if (input) input->ConfigureDevices();
   }
-  battle->stageModel->UpdateFrame();
+}
 
-  // HP before this update's damage, ammunition after its shots and before its reload.
-  battle->hpDisplay->SetValue(player->GetHP());
-  battle->cpGauge->SetValues(player->GetMaxCP(), player->GetCP());
-  battle->ammoDisplay->SetValue(player->GetAmmo());
+// HP before this update's damage, ammunition after its shots and before its reload.
+void CGameApp::BattleShowValues(CTank& player) {
+  battle->hpDisplay->SetValue(player.GetHP());
+  battle->cpGauge->SetValues(player.GetMaxCP(), player.GetCP());
+  battle->ammoDisplay->SetValue(player.GetAmmo());
   numberDisplay->SetValue(GetMoney());
+}
 
-  // Every tank moves; the enemies aim at where the player's tank has just moved to.
+// Every tank moves with a fresh frame; the enemies aim at where the player's tank (the first)
+// has just moved to.
+void CGameApp::BattleMoveTanks(CTank& player) {
   battle->tankFrames.clear();
   for (auto& tank : battle->tanks) {
     battle->tankFrames.push_back(BattleTankFrame{});
-    const plat::Vec3 at = player->GetPosition();
+    const plat::Vec3 at = player.GetPosition();
     tank->SetTargetPosition(at.x, at.y, at.z);
     tank->Move();
   }
+}
 
+// The coins the player's tank touches; the money they add counts as this battle's.
+void CGameApp::BattlePickUpCoins(CTank& player) {
   int picked = 0;
-  if (battle->moneyItems->PickUpMoney(player->model.GetWorldBoundsMin(), player->model.GetWorldBoundsMax(), &picked)) {
-    if (soundManager) soundManager->Play("お金ゲット");
-    const int before = GetMoney();
-    AddMoney(picked);  // refused whole past the limit, the coins gone all the same
-    battleMoney += GetMoney() - before;
-  }
+  if (!battle->moneyItems->PickUpMoney(player.model.GetWorldBoundsMin(), player.model.GetWorldBoundsMax(), &picked))
+    return;
+  if (soundManager) soundManager->Play("お金ゲット");
+  const int before = GetMoney();
+  AddMoney(picked);  // refused whole past the limit, the coins gone all the same
+  battleMoney += GetMoney() - before;
+}
 
-  // Shots against the stage and the other side, battle->tanks pushing each other out, locks between
-  // the player and the enemies, the stage's floors and walls and its bounds. The boxes stand
-  // where the last update put them; the overrides apply in the damage loop below.
+// Shots against the stage and the other side, tanks pushing each other out, locks between
+// the player and the enemies, the stage's floors and walls and its bounds. The boxes stand
+// where the last update put them; the overrides apply in the damage loop.
+void CGameApp::BattlePairLoop() {
   const plat::Mesh* mesh = battle->stageModel->GetMesh();
   const plat::Vec3 areaMin = battle->stageModel->GetWorldBoundsMin(), areaMax = battle->stageModel->GetWorldBoundsMax();
   const plat::Viewport* viewport = GetViewport();
@@ -230,23 +261,22 @@ void CGameApp::BattleFight(CTank* player) {
                        &frame.positionOverride, &frame.damageSum);
       if (j == i) continue;
       a.model.PushOutOfBox(b.model.GetWorldBoundsMin(), b.model.GetWorldBoundsMax(), &battle->tankFrames[j].positionOverride);
-      if (a.IsPlayer() == b.IsPlayer()) continue;
-      if (a.IsInLockArea(viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
-                         b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr()))
-        a.AddLock(b.GetAimPoint(), viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
-                  b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr(), b.GetMaxHPPtr(), b.GetHPPtr(), 0, 1);
-      else
-        a.RemoveLock(b.GetAimPoint());
+      if (a.IsPlayer() != b.IsPlayer()) KeepLock(a, b, viewport);
     }
     BattleStageContact(a, &frame.positionOverride);
     battle->stageModel->ClampInsideBounds(a.model.GetWorldBoundsMin(), a.model.GetWorldBoundsMax(), &frame.positionOverride);
   }
+}
 
+// The sky follows the player's tank camera.
+void CGameApp::BattleSkyFollows(CTank& player) {
   plat::Matrix view;
-  player->CopyViewMatrix(&view);
+  player.CopyViewMatrix(&view);
   battle->skyBoard->UpdateFrame(view);
+}
 
-  // The clock runs while an enemy lives.
+// The clock runs while an enemy lives; the live enemies and the seconds left are shown.
+void CGameApp::BattleRunClock() {
   int live = 0;
   CountLiveEnemies(live);
   battle->enemyCountDisplay->SetValue(live);
@@ -256,11 +286,16 @@ void CGameApp::BattleFight(CTank* player) {
     clock.Reset();
   }
   battle->timeDisplay->SetValue(timeLeft);
+}
 
-  // Before this update's removals: the last enemy counts from the next update on.
-  if (battle->tanks.size() == 1 && battle->moneyItems->GetCoinCount() == 0 && battle->tanks.front()->IsPlayer())
-    sceneStep = BattleStep::ClearFade;
+// Only the player's tank is left and no coin is on the field.
+bool CGameApp::BattleCleared() const {
+  return battle->tanks.size() == 1 && battle->moneyItems->GetCoinCount() == 0 && battle->tanks.front()->IsPlayer();
+}
 
+// Every tank takes its frame's override and damage and runs its update and reload; a tank out
+// of HP starts to explode, and one whose explosion has ended goes.
+void CGameApp::BattleDamageAndRemovals() {
   for (size_t i = 0; i < battle->tanks.size();) {
     CTank& tank = *battle->tanks[i];
     const BattleTankFrame& frame = battle->tankFrames[i];

@@ -5,11 +5,11 @@
 // the live record, which only the save menu writes.
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/KeyGatePass.h"
 #include "app/SceneFade.h"
 #include "data/StageFile.h"
 #include "engine/Camera.h"
@@ -81,30 +81,6 @@ void ShowNarration(const std::string& text) {
 
 void ShowFace(const std::string& pilot) {
   if (g_msgBox) g_msgBox->SetCharaPicture(FaceAlias(pilot));
-}
-
-// What one pass of a choice step's key gate takes: each flag the step reads is cleared when
-// set, so a held key acts once. Nothing while the gate is closed.
-struct KeyPass {
-  bool previous = false, next = false, cancel = false, decide = false;
-  // A pass that ends with cancel or decide leaves the gate as it is; any other restarts it.
-  bool Ends() const { return cancel || decide; }
-};
-
-bool TakeKey(int* actionState, int key) {
-  if (!actionState[key]) return false;
-  actionState[key] = 0;
-  return true;
-}
-
-std::optional<KeyPass> OpenKeyPass(CTimer& gate, int* actionState, int previousKey, int nextKey, bool readsCancel) {
-  if (gate.GetElapsed() < kKeyGateSeconds) return std::nullopt;
-  KeyPass keys;
-  keys.previous = TakeKey(actionState, previousKey);
-  keys.next = TakeKey(actionState, nextKey);
-  keys.cancel = readsCancel && TakeKey(actionState, ActionIndex::Cancel);
-  keys.decide = TakeKey(actionState, ActionIndex::Decide);
-  return keys;
 }
 
 }  // namespace
@@ -192,12 +168,13 @@ int CGameApp::GarageUpdateFrame() {
 
     case GarageStep::MainButtons: {
       if (mouseCursor) PlaceCursorOnButton(*mouseCursor, partBench->leftButtons, partBench->selectedLeftButton);
-      CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, false);
-      if (!keys) break;
-      if (keys->previous) SelectPrevious(partBench->leftButtons, partBench->selectedLeftButton);
-      if (keys->next) SelectNext(partBench->leftButtons, partBench->selectedLeftButton);
-      if (keys->decide) {
+      CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool decide = keys.Take(ActionIndex::Decide);
+      if (up) SelectPrevious(partBench->leftButtons, partBench->selectedLeftButton);
+      if (down) SelectNext(partBench->leftButtons, partBench->selectedLeftButton);
+      if (decide) {
         // Without an allied unit there is nothing to change; leaving still works.
         const bool haveTanks = !garage->tankViews.empty();
         if (const ButtonRecord* button = Selected(partBench->leftButtons, partBench->selectedLeftButton)) {
@@ -206,7 +183,8 @@ int CGameApp::GarageUpdateFrame() {
           else if (button->caption == "外に出る") sceneStep = GarageStep::FadeOut;
         }
       }
-      if (!keys->Ends()) gate.Reset();
+      // A pass that ends with decide leaves the gate as it is.
+      if (!decide) keys.Close();
       break;
     }
 
@@ -318,22 +296,25 @@ void CGameApp::GarageUpdateEquipChange() {
 
     case GarageStep::EquipChooseTank: {
       if (mouseCursor) PlaceCursorOnView(*mouseCursor, garage->tankViews, garage->selectedTankView, view, *partBench->sceneCamera);
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
-      if (!keys) break;
-      if (keys->previous) {
+      CKeyGatePass keys(gate, actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (up) {
         SelectPrevious(garage->tankViews, garage->selectedTankView);
         GarageShowTankEquipment();
       }
-      if (keys->next) {
+      if (down) {
         SelectNext(garage->tankViews, garage->selectedTankView);
         GarageShowTankEquipment();
       }
-      if (keys->cancel) {
+      if (cancel) {
         GarageShowMainPage();
         sceneStep = GarageStep::FadeIn;
       }
-      if (keys->decide) sceneStep = GarageStep::EquipKindPrompt;
-      if (!keys->Ends()) gate.Reset();
+      if (decide) sceneStep = GarageStep::EquipKindPrompt;
+      // A pass that ends with cancel or decide leaves the gate as it is.
+      if (!cancel && !decide) keys.Close();
       break;
     }
 
@@ -346,21 +327,23 @@ void CGameApp::GarageUpdateEquipChange() {
 
     case GarageStep::EquipChooseKind: {
       if (mouseCursor) PlaceCursorOnButton(*mouseCursor, partBench->rightButtons, partBench->selectedRightButton);
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
-      if (!keys) break;
-      if (keys->previous) SelectPrevious(partBench->rightButtons, partBench->selectedRightButton);
-      if (keys->next) SelectNext(partBench->rightButtons, partBench->selectedRightButton);
-      if (keys->cancel) sceneStep = GarageStep::EquipTankPage;
+      CKeyGatePass keys(gate, actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (up) SelectPrevious(partBench->rightButtons, partBench->selectedRightButton);
+      if (down) SelectNext(partBench->rightButtons, partBench->selectedRightButton);
+      if (cancel) sceneStep = GarageStep::EquipTankPage;
       PartKind kind;
       const ButtonRecord* button = Selected(partBench->rightButtons, partBench->selectedRightButton);
-      if (keys->decide && button && KindOfCaption(button->caption, &kind)) {
+      if (decide && button && KindOfCaption(button->caption, &kind)) {
         partBench->partViews.clear();
         CopyPartEntries(liveRecord.partsByPrice[KindIndex(kind)], 1);
         LayOutPartGrid(partBench->partViews, kThreeColumnGrid, *partBench->partModel);
         SelectFirst(partBench->partViews, partBench->selectedPartView);
         sceneStep = GarageStep::EquipPartPage;
       }
-      if (!keys->Ends()) gate.Reset();
+      if (!cancel && !decide) keys.Close();
       break;
     }
 
@@ -373,20 +356,22 @@ void CGameApp::GarageUpdateEquipChange() {
     case GarageStep::EquipChoosePart: {
       if (mouseCursor) PlaceCursorOnView(*mouseCursor, partBench->partViews, partBench->selectedPartView, view, *partBench->sceneCamera);
       // ← and → move in the grid.
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::TurnLeft, ActionIndex::TurnRight, true);
-      if (!keys) break;
-      if (keys->previous) {
+      CKeyGatePass keys(gate, actionState);
+      if (!keys.IsOpen()) break;
+      const bool left = keys.Take(ActionIndex::TurnLeft), right = keys.Take(ActionIndex::TurnRight);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (left) {
         SelectPrevious(partBench->partViews, partBench->selectedPartView);
         GarageShowPartStats();
       }
-      if (keys->next) {
+      if (right) {
         SelectNext(partBench->partViews, partBench->selectedPartView);
         GarageShowPartStats();
       }
-      if (keys->cancel) sceneStep = GarageStep::EquipKindPrompt;
-      if (keys->decide) GarageDecideEquipment();
+      if (cancel) sceneStep = GarageStep::EquipKindPrompt;
+      if (decide) GarageDecideEquipment();
       // A change ends the pass; a part that stays where it is lets the gate start again.
-      if (!keys->cancel && sceneStep != GarageStep::EquipWait) gate.Reset();
+      if (!cancel && sceneStep != GarageStep::EquipWait) keys.Close();
       break;
     }
 
@@ -481,7 +466,6 @@ void CGameApp::ResolvePartCombinations(const std::map<std::string, UnitPtr>& uni
 // ---- The sortie change -----------------------------------------------------------------------
 
 void CGameApp::GarageUpdateSortieChange() {
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
   switch (sceneStep) {
     case GarageStep::SortieQuestion:
       SelectFirst(garage->tankViews, garage->selectedTankView);
@@ -491,22 +475,24 @@ void CGameApp::GarageUpdateSortieChange() {
 
     case GarageStep::SortieChooseTank: {
       if (mouseCursor) PlaceCursorOnView(*mouseCursor, garage->tankViews, garage->selectedTankView, *GetViewport(), *partBench->sceneCamera);
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
-      if (!keys) break;
-      if (keys->previous) {
+      CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (up) {
         SelectPrevious(garage->tankViews, garage->selectedTankView);
         GarageAskSortie();
       }
-      if (keys->next) {
+      if (down) {
         SelectNext(garage->tankViews, garage->selectedTankView);
         GarageAskSortie();
       }
-      if (keys->cancel) {
+      if (cancel) {
         GarageShowMainPage();
         sceneStep = GarageStep::FadeIn;
       }
-      if (keys->decide) GarageDecideSortie();
-      if (!keys->Ends()) gate.Reset();
+      if (decide) GarageDecideSortie();
+      if (!cancel && !decide) keys.Close();
       break;
     }
 

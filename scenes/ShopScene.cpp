@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/KeyGatePass.h"
 #include "app/SceneFade.h"
 #include "data/PartsMaster.h"
 #include "engine/Camera.h"
@@ -107,47 +108,41 @@ int CGameApp::ShopChooseKind(const PartsByName source[kPartKindCount], bool forS
 
 // Up and down along the kind column at the key gate; the selected button stands pressed.
 void CGameApp::ShopKindKeys() {
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-  if (gate.GetElapsed() < kKeyGateSeconds) return;
-  if (actionState[ActionIndex::Forward]) {
-    actionState[ActionIndex::Forward] = 0;
+  CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+  if (!keys.IsOpen()) return;
+  if (keys.Take(ActionIndex::Forward)) {
     ReleaseButton(partBench->leftButtons, partBench->selectedLeftButton);
     SelectPrevious(partBench->leftButtons, partBench->selectedLeftButton);
     PressButton(partBench->leftButtons, partBench->selectedLeftButton);
   }
-  if (actionState[ActionIndex::Back]) {
-    actionState[ActionIndex::Back] = 0;
+  if (keys.Take(ActionIndex::Back)) {
     ReleaseButton(partBench->leftButtons, partBench->selectedLeftButton);
     SelectNext(partBench->leftButtons, partBench->selectedLeftButton);
     PressButton(partBench->leftButtons, partBench->selectedLeftButton);
   }
-  gate.Reset();
+  keys.Close();
 }
 
 void CGameApp::ShopChoosePart(const ShopSetup& shop) {
   PlaceCursorOnView(*mouseCursor, partBench->partViews, partBench->selectedPartView, *GetViewport(), *partBench->sceneCamera);
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-  if (gate.GetElapsed() < kKeyGateSeconds) return;
-  if (actionState[ActionIndex::TurnRight]) {
-    actionState[ActionIndex::TurnRight] = 0;
+  CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+  if (!keys.IsOpen()) return;
+  if (keys.Take(ActionIndex::TurnRight)) {
     SelectNext(partBench->partViews, partBench->selectedPartView);
     (this->*shop.showPartInfo)();
   }
-  if (actionState[ActionIndex::TurnLeft]) {
-    actionState[ActionIndex::TurnLeft] = 0;
+  if (keys.Take(ActionIndex::TurnLeft)) {
     SelectPrevious(partBench->partViews, partBench->selectedPartView);
     (this->*shop.showPartInfo)();
   }
-  if (actionState[ActionIndex::Cancel]) {
+  if (keys.Take(ActionIndex::Cancel)) {
     // Back to the kinds; the gate is left as it is.
-    actionState[ActionIndex::Cancel] = 0;
     PlaceCursorOnButton(*mouseCursor, partBench->leftButtons, partBench->selectedLeftButton);
     if (g_msgBox) g_msgBox->StartScriptFile(shop.kindPromptScript);
     sceneStep = ShopStep::ChooseKind;
     return;
   }
-  if (actionState[ActionIndex::Decide]) {
-    actionState[ActionIndex::Decide] = 0;
+  if (keys.Take(ActionIndex::Decide)) {
     const ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
     const PartRecord* part = view ? view->Part() : nullptr;
     // A part at its level limit is shown but asks nothing.
@@ -157,30 +152,22 @@ void CGameApp::ShopChoosePart(const ShopSetup& shop) {
       sceneStep = ShopStep::PriceQuestion;
     }
   }
-  gate.Reset();
+  keys.Close();
 }
 
 void CGameApp::ShopPriceQuestion(const ShopSetup& shop) {
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-  if (gate.GetElapsed() >= kKeyGateSeconds) {
-    if (actionState[ActionIndex::Forward]) {
-      actionState[ActionIndex::Forward] = 0;
-      SelectPrevious(partBench->rightButtons, partBench->selectedRightButton);
-    }
-    if (actionState[ActionIndex::Back]) {
-      actionState[ActionIndex::Back] = 0;
-      SelectNext(partBench->rightButtons, partBench->selectedRightButton);
-    }
-    if (actionState[ActionIndex::Cancel]) {
+  CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+  if (keys.IsOpen()) {
+    if (keys.Take(ActionIndex::Forward)) SelectPrevious(partBench->rightButtons, partBench->selectedRightButton);
+    if (keys.Take(ActionIndex::Back)) SelectNext(partBench->rightButtons, partBench->selectedRightButton);
+    if (keys.Take(ActionIndex::Cancel)) {
       // Back to the grid at once; the gate is left as it is.
-      actionState[ActionIndex::Cancel] = 0;
       ShopPage(shop, shop.refusalPage);
       PlaceCursorOnView(*mouseCursor, partBench->partViews, partBench->selectedPartView, *GetViewport(), *partBench->sceneCamera);
       sceneStep = ShopStep::ChoosePart;
       return;
     }
-    if (actionState[ActionIndex::Decide]) {
-      actionState[ActionIndex::Decide] = 0;
+    if (keys.Take(ActionIndex::Decide)) {
       const ButtonRecord* answer = Selected(partBench->rightButtons, partBench->selectedRightButton);
       ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
       PartRecord* part = view ? view->Part() : nullptr;
@@ -199,7 +186,7 @@ void CGameApp::ShopPriceQuestion(const ShopSetup& shop) {
       sceneStep = ShopStep::ChoosePart;
       return;
     }
-    gate.Reset();
+    keys.Close();
   }
   PlaceCursorOnButton(*mouseCursor, partBench->rightButtons, partBench->selectedRightButton);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/KeyGatePass.h"
 #include "app/SceneFade.h"
 #include "engine/Camera.h"
 #include "engine/MidiPlayer.h"
@@ -144,10 +145,10 @@ int CGameApp::TownMapUpdateFrame() {
         townMap->townWindows->UpdateFrame();
         sceneTimers[SceneTimer::Tick].Reset();
       }
-      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() < kKeyGateSeconds) break;
+      CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+      if (!keys.IsOpen()) break;
 
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
+      if (keys.Take(ActionIndex::Decide)) {
         const std::string selection = townMap->townWindows->GetSelection();
         for (const auto& [tabStop, item] : townMap->mapItems) {
           for (int i = 1; i <= item.maxStages; ++i) {
@@ -170,20 +171,11 @@ int CGameApp::TownMapUpdateFrame() {
         townMap->townWindows->Decide();
       }
       // Cancel stays set: a held key goes back again at every pass.
-      if (actionState[ActionIndex::Cancel]) townMap->townWindows->Cancel();
-      if (actionState[ActionIndex::Forward]) {
-        actionState[ActionIndex::Forward] = 0;
-        townMap->townWindows->CursorUp();
-      }
-      if (actionState[ActionIndex::Back]) {
-        actionState[ActionIndex::Back] = 0;
-        townMap->townWindows->CursorDown();
-      }
-      if (actionState[ActionIndex::KeyConfig]) {
-        actionState[ActionIndex::KeyConfig] = 0;
-        if (input) input->ConfigureDevices();
-      }
-      sceneTimers[SceneTimer::KeyGate].Reset();
+      if (keys.Held(ActionIndex::Cancel)) townMap->townWindows->Cancel();
+      if (keys.Take(ActionIndex::Forward)) townMap->townWindows->CursorUp();
+      if (keys.Take(ActionIndex::Back)) townMap->townWindows->CursorDown();
+      if (keys.Take(ActionIndex::KeyConfig) && input) input->ConfigureDevices();
+      keys.Close();
       break;
     }
 
