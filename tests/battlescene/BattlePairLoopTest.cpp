@@ -17,6 +17,7 @@ class BattlePairLoop : public BattleSceneTest {
  protected:
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // On a plain floor (top at y = 1): the player at the middle facing +z, one enemy 8 ahead
     // and one 12 ahead, both facing the player, so the far one has the near one in its sight
     // too. Neither enemy ever acts by itself.
