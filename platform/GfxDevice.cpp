@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/Window.h"
@@ -94,11 +95,6 @@ void ArgbToFloats(uint32_t argb, float out[4]) {
   out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-// Bumped whenever a texture or buffer is made or deleted: making a texture changes the
-// texture binding, and deleting a bound object resets its bindings (a new object may then
-// get the same name). A device re-binds everything after a change.
-uint32_t g_objectChanges = 0;
-
 GLenum BlendFactor(uint32_t b) {
   switch (b) {
     case kBlendZero: return GL_ZERO;
@@ -115,32 +111,44 @@ GLenum BlendFactor(uint32_t b) {
   }
 }
 
-class GlTexture final : public Texture {
+class GlDevice;
+
+// A texture's or buffer's GL name. It lives in the context of the device that made it: the
+// device makes that context current for every call on it (another device's may be current),
+// forgets it where it is set when it goes, and deletes the names of those still living when
+// the device itself goes (they are left empty: uploads do nothing, draws skip them).
+class GlObject {
  public:
-  GlTexture(uint32_t w, uint32_t h, uint32_t levels) : width_(w), height_(h), levels_(levels) {
-    glGenTextures(1, &id_);
-    glBindTexture(GL_TEXTURE_2D, id_);
-    for (uint32_t l = 0; l < levels_; ++l) {
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, nullptr);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
-    glBindTexture(GL_TEXTURE_2D, 0);
-    ++g_objectChanges;
-  }
-  ~GlTexture() override {
-    glDeleteTextures(1, &id_);
-    ++g_objectChanges;
-  }
+  GLuint Id() const { return id_; }
+  bool BelongsTo(const GlDevice* device) const { return device_ == device; }
+
+ protected:
+  enum class Kind { Texture, Buffer };
+  GlObject(GlDevice& device, Kind kind);
+  ~GlObject();
+  GlObject(const GlObject&) = delete;
+  GlObject& operator=(const GlObject&) = delete;
+  // Makes the device's context current; false once the device is gone.
+  bool Enter() const;
+
+ private:
+  friend class GlDevice;
+  GlDevice* device_;
+  Kind kind_;
+  GLuint id_ = 0;
+};
+
+class GlTexture final : public Texture, public GlObject {
+ public:
+  GlTexture(GlDevice& device, uint32_t w, uint32_t h, uint32_t levels);
   uint32_t Width() const override { return width_; }
   uint32_t Height() const override { return height_; }
   uint32_t Levels() const override { return levels_; }
   bool Upload(uint32_t level, const uint8_t* rgba) override {
-    if (level >= levels_ || !rgba) return false;
+    if (level >= levels_ || !rgba || !Enter()) return false;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, id_);
+    glBindTexture(GL_TEXTURE_2D, Id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows go in top row first, so v = 0 is the image's top as texture coordinates expect.
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level), GL_RGBA,
@@ -148,65 +156,51 @@ class GlTexture final : public Texture {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     return true;
   }
-  GLuint Id() const { return id_; }
 
  private:
   GLsizei LevelWidth(uint32_t l) const { return std::max<GLsizei>(1, width_ >> l); }
   GLsizei LevelHeight(uint32_t l) const { return std::max<GLsizei>(1, height_ >> l); }
   uint32_t width_, height_, levels_;
-  GLuint id_ = 0;
 };
 
-class GlVertexBuffer final : public VertexBuffer {
+class GlVertexBuffer final : public VertexBuffer, public GlObject {
  public:
-  GlVertexBuffer(uint32_t bytes, uint32_t fvf) : data_(bytes), fvf_(fvf) {
-    glGenBuffers(1, &id_);
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+  GlVertexBuffer(GlDevice& device, uint32_t bytes, uint32_t fvf)
+      : GlObject(device, Kind::Buffer), data_(bytes), fvf_(fvf) {
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-  }
-  ~GlVertexBuffer() override {
-    glDeleteBuffers(1, &id_);
-    ++g_objectChanges;
   }
   uint32_t Size() const override { return static_cast<uint32_t>(data_.size()); }
   uint32_t Format() const override { return fvf_; }
   void* Lock() override { return data_.data(); }
   void Unlock() override {
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    if (!Enter()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     // A fresh store each time: a buffer rewritten for every quad never waits on a draw.
     glBufferData(GL_ARRAY_BUFFER, data_.size(), data_.data(), GL_DYNAMIC_DRAW);
   }
-  GLuint Id() const { return id_; }
 
  private:
   std::vector<uint8_t> data_;
   uint32_t fvf_;
-  GLuint id_ = 0;
 };
 
-class GlIndexBuffer final : public IndexBuffer {
+class GlIndexBuffer final : public IndexBuffer, public GlObject {
  public:
-  explicit GlIndexBuffer(uint32_t count) : data_(count) {
-    glGenBuffers(1, &id_);
-    upload();
-  }
-  ~GlIndexBuffer() override {
-    glDeleteBuffers(1, &id_);
-    ++g_objectChanges;
+  GlIndexBuffer(GlDevice& device, uint32_t count) : GlObject(device, Kind::Buffer), data_(count) {
+    Unlock();
   }
   uint32_t Count() const override { return static_cast<uint32_t>(data_.size()); }
   uint16_t* Lock() override { return data_.data(); }
-  void Unlock() override { upload(); }
-  GLuint Id() const { return id_; }
-
- private:
-  void upload() {
+  void Unlock() override {
+    if (!Enter()) return;
     // Element buffers belong to a vertex array: upload through the array-buffer target.
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     glBufferData(GL_ARRAY_BUFFER, data_.size() * sizeof(uint16_t), data_.data(), GL_DYNAMIC_DRAW);
   }
+
+ private:
   std::vector<uint16_t> data_;
-  GLuint id_ = 0;
 };
 
 struct StateEntry {
@@ -267,26 +261,27 @@ class GlDevice final : public GfxDevice {
   }
 
   std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels) override;
+  // Another device's object is not drawn here: its name belongs to another context.
   void SetTexture(uint32_t stage, Texture* texture) override {
-    if (stage < kStages) textures_[stage] = texture;
+    if (stage < kStages) textures_[stage] = Own<GlTexture>(texture);
   }
   Texture* GetTexture(uint32_t stage) const override { return stage < kStages ? textures_[stage] : nullptr; }
 
   std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf) override {
     if (bytes == 0) return nullptr;
-    return std::make_unique<GlVertexBuffer>(bytes, fvf);
+    return std::make_unique<GlVertexBuffer>(*this, bytes, fvf);
   }
   std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t count) override {
     if (count == 0) return nullptr;
-    return std::make_unique<GlIndexBuffer>(count);
+    return std::make_unique<GlIndexBuffer>(*this, count);
   }
   void SetVertexFormat(uint32_t fvf) override { fvf_ = fvf; }
   void SetStreamSource(VertexBuffer* buffer, uint32_t stride) override {
-    stream_ = static_cast<GlVertexBuffer*>(buffer);
+    stream_ = Own<GlVertexBuffer>(buffer);
     streamStride_ = stride;
   }
   void SetIndices(IndexBuffer* buffer, uint32_t baseVertex) override {
-    indices_ = static_cast<GlIndexBuffer*>(buffer);
+    indices_ = Own<GlIndexBuffer>(buffer);
     baseVertex_ = baseVertex;
   }
   void DrawPrimitive(uint32_t startVertex, uint32_t triangleCount) override;
@@ -311,6 +306,17 @@ class GlDevice final : public GfxDevice {
   uint32_t FrameHeight() const override { return kFrameHeight; }
 
  private:
+  friend class GlObject;
+  // The object's name made in this device's context, and the object known to the device.
+  void Adopt(GlObject* object);
+  // The object's name deleted in this device's context, the object no longer set anywhere.
+  void Release(GlObject* object);
+  template <class T, class Base>
+  T* Own(Base* object) const {
+    auto* own = static_cast<T*>(object);
+    return own && own->BelongsTo(this) ? own : nullptr;
+  }
+
   void ApplyRenderState(size_t i, uint32_t value);
   void ApplyStageState(uint32_t stage, size_t i, uint32_t value);
   // Binds the vertex layout of the current format at `offset` of the bound array buffer and
@@ -319,9 +325,9 @@ class GlDevice final : public GfxDevice {
   struct Layout;
   // Points the vertex attributes at the layout's buffer in its format.
   void SpecifyLayout(const Layout& layout);
-  // A process with two devices (the benchmarks) draws each on its own context: a frame
-  // begins by making the device's current when another one is.
-  void MakeCurrent() {
+  // A process with two devices (the benchmarks) draws each on its own context: every call
+  // that reaches GL first makes the device's current when another one is.
+  void MakeCurrent() const {
     if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
   }
   void Count(uint32_t triangles) {
@@ -350,7 +356,7 @@ class GlDevice final : public GfxDevice {
   Light light_{};
   bool lightOn_ = false;
   Material material_{};
-  Texture* textures_[kStages] = {};
+  GlTexture* textures_[kStages] = {};
   uint32_t fvf_ = 0;
   GlVertexBuffer* stream_ = nullptr;
   uint32_t streamStride_ = 0;
@@ -360,6 +366,12 @@ class GlDevice final : public GfxDevice {
   DrawTuning tuning_;
   DrawCounts counts_;
   uint32_t sinceFlush_ = 0;  // draws since the last flush
+  // The textures and buffers made by this device and not yet deleted.
+  std::unordered_set<GlObject*> objects_;
+  // Bumped whenever one of them is made or deleted: making a texture changes the texture
+  // binding, and deleting a bound object resets its bindings (a new object may then get the
+  // same name). The device re-binds everything after a change.
+  uint32_t objectChanges_ = 0;
   // What the vertex array and texture unit were last given, so that a draw from the same
   // buffer in the same format binds nothing again (valid while objectsSeen_ is current).
   struct Layout {
@@ -384,6 +396,50 @@ class GlDevice final : public GfxDevice {
   int lastPreTransformed_ = -1, lastColorSource_ = -1, lastHasTexture_ = -1, lastFlat_ = -1,
       lastMaterialPerVertex_ = -1;
 };
+
+GlObject::GlObject(GlDevice& device, Kind kind) : device_(&device), kind_(kind) { device.Adopt(this); }
+
+GlObject::~GlObject() {
+  if (device_) device_->Release(this);
+}
+
+bool GlObject::Enter() const {
+  if (!device_) return false;
+  device_->MakeCurrent();
+  return true;
+}
+
+GlTexture::GlTexture(GlDevice& device, uint32_t w, uint32_t h, uint32_t levels)
+    : GlObject(device, Kind::Texture), width_(w), height_(h), levels_(levels) {
+  glBindTexture(GL_TEXTURE_2D, Id());
+  for (uint32_t l = 0; l < levels_; ++l) {
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlDevice::Adopt(GlObject* object) {
+  MakeCurrent();
+  if (object->kind_ == GlObject::Kind::Texture) glGenTextures(1, &object->id_);
+  else glGenBuffers(1, &object->id_);
+  objects_.insert(object);
+  ++objectChanges_;
+}
+
+void GlDevice::Release(GlObject* object) {
+  MakeCurrent();
+  for (GlTexture*& t : textures_)
+    if (t == object) t = nullptr;
+  if (stream_ == object) stream_ = nullptr;
+  if (indices_ == object) indices_ = nullptr;
+  if (object->kind_ == GlObject::Kind::Texture) glDeleteTextures(1, &object->id_);
+  else glDeleteBuffers(1, &object->id_);
+  objects_.erase(object);
+  ++objectChanges_;
+}
 
 GLuint CompileShader(GLenum type, const char* source, std::string* error) {
   GLuint s = glCreateShader(type);
@@ -475,6 +531,12 @@ bool GlDevice::Init(std::string* error) {
 
 GlDevice::~GlDevice() {
   SDL_GL_MakeCurrent(window_, context_);
+  for (GlObject* o : objects_) {
+    if (o->kind_ == GlObject::Kind::Texture) glDeleteTextures(1, &o->id_);
+    else glDeleteBuffers(1, &o->id_);
+    o->device_ = nullptr;
+    o->id_ = 0;
+  }
   glDeleteSamplers(1, &sampler_);
   glDeleteBuffers(1, &scratch_);
   glDeleteVertexArrays(1, &vao_);
@@ -491,6 +553,7 @@ void GlDevice::SetRenderState(RenderState state, uint32_t value) {
     recorded_.push_back({true, 0, static_cast<uint32_t>(i), value});
     return;
   }
+  MakeCurrent();
   ApplyRenderState(i, value);
 }
 
@@ -567,6 +630,7 @@ uint32_t GlDevice::EndStateBlock() {
 void GlDevice::ApplyStateBlock(uint32_t token) {
   auto it = blocks_.find(token);
   if (it == blocks_.end()) return;
+  MakeCurrent();
   for (const StateEntry& e : it->second) {
     if (e.render) {
       ApplyRenderState(e.state, e.value);
@@ -577,6 +641,7 @@ void GlDevice::ApplyStateBlock(uint32_t token) {
 }
 
 std::unique_ptr<Texture> GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels) {
+  MakeCurrent();
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxSize) ||
@@ -586,7 +651,7 @@ std::unique_ptr<Texture> GlDevice::CreateTexture(uint32_t width, uint32_t height
   uint32_t full = 1;
   for (uint32_t s = std::max(width, height); s > 1; s >>= 1) ++full;
   if (levels == 0 || levels > full) levels = full;
-  return std::make_unique<GlTexture>(width, height, levels);
+  return std::make_unique<GlTexture>(*this, width, height, levels);
 }
 
 void GlDevice::SpecifyLayout(const Layout& layout) {
@@ -647,9 +712,9 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
     bindingsKnown_ = false;
     if (transformDirty_) lightDirty_ = true;
   }
-  if (!bindingsKnown_ || objectsSeen_ != g_objectChanges) {
+  if (!bindingsKnown_ || objectsSeen_ != objectChanges_) {
     bindingsKnown_ = true;
-    objectsSeen_ = g_objectChanges;
+    objectsSeen_ = objectChanges_;
     layout_ = {};
     elements_ = texture_ = ~GLuint{0};
   }
@@ -735,6 +800,7 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
 
 void GlDevice::DrawPrimitive(uint32_t startVertex, uint32_t triangleCount) {
   if (!stream_ || triangleCount == 0) return;
+  MakeCurrent();
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
   glDrawArrays(GL_TRIANGLES, startVertex, triangleCount * 3);
   Count(triangleCount);
@@ -744,6 +810,7 @@ void GlDevice::DrawIndexedPrimitive(uint32_t /*minIndex*/, uint32_t /*vertexCoun
                                     uint32_t startIndex, uint32_t triangleCount) {
   if (!stream_ || !indices_ || triangleCount == 0) return;
   if (static_cast<uint64_t>(startIndex) + triangleCount * 3ull > indices_->Count()) return;
+  MakeCurrent();
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
   if (elements_ != indices_->Id()) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements_ = indices_->Id());
   glDrawElementsBaseVertex(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT,
@@ -756,6 +823,7 @@ void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uin
   if (!vertices || triangleCount == 0) return;
   if (stride == 0) stride = VertexStride(fvf_);
   if (stride == 0) return;
+  MakeCurrent();
   glBindBuffer(GL_ARRAY_BUFFER, scratch_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr{stride} * triangleCount * 3, vertices, GL_STREAM_DRAW);
   if (!PrepareDraw(scratch_, stride, 0)) return;
@@ -776,6 +844,7 @@ void GlDevice::Clear(uint32_t argb, float depth) {
 }
 
 void GlDevice::Present() {
+  MakeCurrent();
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
