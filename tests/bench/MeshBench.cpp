@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCaches.h"
 #include "BenchFrame.h"
 #include "engine/Model.h"
 #include "platform/Clock.h"
@@ -85,9 +86,13 @@ BENCHMARK(BM_Rays10000Against5000Triangles)->Unit(benchmark::kMillisecond);
 
 // --- drawing -----------------------------------------------------------------------------
 
+// The models' records are the scene's own, not the mesh cache's (the game object of other
+// benchmarks empties that at every scene change); the models draw through the device of a
+// mesh cache put aside for each benchmark (BenchCaches.h).
 struct Scene {
   std::unique_ptr<plat::Window> window;
   std::unique_ptr<plat::GfxDevice> device;
+  std::vector<std::unique_ptr<MeshRecord>> records;
   std::vector<std::unique_ptr<CModel>> models;
   std::string error;
 };
@@ -119,7 +124,6 @@ Scene& Shared() {
     d.SetTransform(plat::TransformKind::View, plat::MatrixLookAtLH({0, 20, -40}, {0, 0, 0}, {0, 1, 0}));
     d.SetTransform(plat::TransformKind::Projection,
                    plat::MatrixPerspectiveFovLH(plat::kPi / 4, 4.0f / 3.0f, 0.1f, 1000));
-    SetupModelSystem(&d);
     // Five meshes of 200 to 1,000 triangles, each shown by 20 models.
     for (int m = 0; m < 5; ++m) {
       std::string name = "bench" + std::to_string(m) + ".x";
@@ -138,11 +142,11 @@ Scene& Shared() {
       }
       record->textures = std::make_shared<std::vector<std::unique_ptr<plat::Texture>>>(record->materialCount);
       record->mesh = plat::Mesh::Create(&d, std::move(data), nullptr);
-      GetMeshCache().meshes[name] = std::move(record);
+      sc.records.push_back(std::move(record));
     }
     for (int i = 0; i < 100; ++i) {
       auto model = std::make_unique<CModel>();
-      model->Load("bench" + std::to_string(i % 5) + ".x");
+      model->SetMeshRecord(sc.records[size_t(i % 5)].get());
       model->SetPositionXYZ(float(i % 10) * 5 - 25, 0, float(i / 10) * 5 - 25);
       model->SetRotationXYZ(0, float(i * 17), 0);
       model->SetAlpha(200);
@@ -157,9 +161,6 @@ double g_bareMs = 0;
 
 void Frame(Scene& s, bool models) {
   plat::GfxDevice& d = *s.device;
-  // The models draw through the cache's device: this one's (another benchmark's game object
-  // may have set its own).
-  SetupModelSystem(&d);
   d.Clear(0xFF000000, 1.0f);
   d.BeginScene();
   if (models)
@@ -187,6 +188,7 @@ void BM_Frame100ModelsOf5Meshes(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  CachesAside caches(s.device.get());
   // The models must show: the frame's middle is on the model at the origin, its flat top
   // lit at 0.8 x 0.8 (diffuse) x 0.874 (the light's slope) + 0.2 x 0.8 (ambient), blended at
   // alpha 0.8 over black: 0.575 of white, 147 of 255.

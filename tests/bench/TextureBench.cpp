@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCaches.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "platform/Clock.h"
@@ -58,8 +59,6 @@ Scene& Shared() {
     for (int i = 0; i < 50; ++i)
       testimg::WriteFile(s.folder + "Big" + std::to_string(i) + ".tga",
                          testimg::Tga(testimg::Pattern(256, 256), 32, i % 2 == 1, false));
-    InitTextureCache(s.folder);
-    CreateTextureCacheBuffers(s.device.get());
     return s;
   }();
   return s;
@@ -95,6 +94,7 @@ void BM_TextureScene300Quads(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  CachesAside caches(s.device.get(), s.folder);
   std::vector<CScreenQuad> quads(300);
   for (int i = 0; i < 300; ++i) {
     CScreenQuad& q = quads[i];
@@ -115,6 +115,7 @@ void BM_TextureLoad50Of256(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  CachesAside caches(s.device.get(), s.folder);
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) {
     for (int i = 0; i < 50; ++i) {
