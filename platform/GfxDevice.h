@@ -182,6 +182,9 @@ class GfxDevice {
     // draws is slower than none; one or two a frame of the heaviest battle (about 150 draws)
     // gain a little.
     uint32_t flushEveryDraws = 128;
+    // Each draw with the program made for its combination of states (made at the first draw
+    // of the combination, kept for the device's life), else with the one general program.
+    bool specializedPrograms = true;
   };
   virtual void SetDrawTuning(const DrawTuning& /*tuning*/) {}
   virtual DrawTuning GetDrawTuning() const { return {}; }
@@ -192,6 +195,8 @@ class GfxDevice {
     uint32_t draws = 0, triangles = 0;
   };
   virtual DrawCounts FrameDrawCounts() const { return {}; }
+  // The specialised programs the device has made so far.
+  virtual uint32_t ProgramCount() const { return 0; }
 
   // The frame as 800x600 rows of R, G, B, A bytes, top row first.
   virtual std::vector<uint8_t> ReadFrame() = 0;

@@ -577,4 +577,43 @@ TEST_F(Drawing, SkippingUnchangedStateAndFlushingDrawTheSameFrameBitForBit) {
   EXPECT_EQ(differ, 0u);
 }
 
+// Each program made for a combination of states draws what the general program draws, bit
+// for bit: the mixed frame (lit and unlit, textured and not, transformed and pre-transformed
+// draws) under the shading, lighting and stage operations the game uses and a few it does not.
+TEST_F(Drawing, EachCombinationsProgramDrawsWhatTheGeneralProgramDraws) {
+  struct Case {
+    const char* name;
+    uint32_t shade, lighting, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  } cases[] = {
+      {"the game's default", kShadeGouraud, 1, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse},
+      {"flat", kShadeFlat, 1, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse},
+      {"unlit", kShadeGouraud, 0, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse},
+      {"texture alone", kShadeGouraud, 1, kOpSelectArg1, kArgTexture, kArgDiffuse, kOpSelectArg1, kArgTexture, kArgDiffuse},
+      {"diffuse alone", kShadeFlat, 1, kOpSelectArg2, kArgTexture, kArgDiffuse, kOpSelectArg2, kArgTexture, kArgDiffuse},
+      {"disabled stage", kShadeGouraud, 1, kOpDisable, kArgTexture, kArgDiffuse, kOpDisable, kArgTexture, kArgDiffuse},
+      {"current and diffuse", kShadeGouraud, 1, kOpModulate, kArgCurrent, kArgDiffuse, kOpSelectArg1, kArgCurrent, kArgTexture},
+      {"unknown op", kShadeGouraud, 1, 9, kArgTexture, kArgDiffuse, kOpSelectArg2, kArgTexture, kArgTexture},
+  };
+  for (const Case& c : cases) {
+    device_->SetRenderState(RenderState::ShadeMode, c.shade);
+    device_->SetRenderState(RenderState::Lighting, c.lighting);
+    const uint32_t stage[] = {c.colorOp, c.colorArg1, c.colorArg2, c.alphaOp, c.alphaArg1, c.alphaArg2};
+    for (int i = 0; i < 6; ++i) device_->SetStageState(0, static_cast<StageState>(i), stage[i]);
+    std::vector<uint8_t> frames[2];
+    for (int specialized = 0; specialized < 2; ++specialized) {
+      GfxDevice::DrawTuning tuning;
+      tuning.specializedPrograms = specialized != 0;
+      device_->SetDrawTuning(tuning);
+      DrawMixedFrame(*device_, quad_.get(), indices_.get());
+      frames[specialized] = device_->ReadFrame();
+    }
+    device_->SetDrawTuning({});
+    EXPECT_GT(CountLit(frames[1]), 40000) << c.name;
+    size_t differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differ, 0u) << c.name;
+  }
+  EXPECT_GE(device_->ProgramCount(), 10u);
+}
+
 }  // namespace
