@@ -1,5 +1,6 @@
 // Meshes: loading a 5,000-triangle .x file, 10,000 rays against a 5,000-triangle stage mesh,
-// and drawing 100 models that share 5 meshes against a bare clear + present.
+// and drawing 100 models that share 5 meshes against a bare clear + present in the same loop
+// (BenchTiming.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "BenchCaches.h"
 #include "BenchFrame.h"
+#include "BenchTiming.h"
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/GfxDevice.h"
@@ -157,8 +159,6 @@ Scene& Shared() {
   return s;
 }
 
-double g_bareMs = 0;
-
 void Frame(Scene& s, bool models) {
   plat::GfxDevice& d = *s.device;
   d.Clear(0xFF000000, 1.0f);
@@ -177,8 +177,7 @@ void BM_FrameClearPresent(benchmark::State& state) {
   }
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) Frame(s, false);
-  g_bareMs = double(plat::ClockMs() - start) / double(state.iterations());
-  state.counters["ms_per_frame"] = g_bareMs;
+  state.counters["ms_per_frame"] = double(plat::ClockMs() - start) / double(state.iterations());
 }
 BENCHMARK(BM_FrameClearPresent)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
@@ -198,11 +197,7 @@ void BM_Frame100ModelsOf5Meshes(benchmark::State& state) {
   const uint8_t* middle = &pixels[(300 * 800 + 400) * 4];
   for (int c = 0; c < 3; ++c)
     if (middle[c] < 141 || middle[c] > 153) return state.SkipWithError("the models are not drawn lit");
-  const uint64_t start = plat::ClockMs();
-  for (auto _ : state) Frame(s, true);
-  const double ms = double(plat::ClockMs() - start) / double(state.iterations());
-  state.counters["ms_per_frame"] = ms;
-  if (g_bareMs > 0) state.counters["ratio_to_clear_present"] = ms / g_bareMs;
+  TimeAgainstBare(state, *s.device, [&] { Frame(s, true); });
 }
 BENCHMARK(BM_Frame100ModelsOf5Meshes)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
-// The texture cache and the screen quads at the scale of a busy scene: 300 quads sharing 20
-// textures per frame, against a bare clear + present measured in the same run; and the load of
-// 50 textures of 256 x 256 from TGA files (read, decode, mip chain, upload), per texture.
+// The texture cache and the screen quads at the scale of a busy scene: a bare clear + present,
+// and 300 quads sharing 20 textures per frame against bare frames in the same loop
+// (BenchTiming.h); and the load of 50 textures of 256 x 256 from TGA files (read, decode,
+// mip chain, upload), per texture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "BenchCaches.h"
+#include "BenchTiming.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "platform/Clock.h"
@@ -64,8 +66,6 @@ Scene& Shared() {
   return s;
 }
 
-double g_bareMsPerFrame = 0;
-
 void Frame(plat::GfxDevice& d, std::vector<CScreenQuad>& quads) {
   d.Clear(0xFF000000, 1.0f);
   d.BeginScene();
@@ -83,8 +83,7 @@ void BM_TextureSceneBare(benchmark::State& state) {
   std::vector<CScreenQuad> none;
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) Frame(*s.device, none);
-  g_bareMsPerFrame = static_cast<double>(plat::ClockMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = g_bareMsPerFrame;
+  state.counters["ms_per_frame"] = static_cast<double>(plat::ClockMs() - start) / state.iterations();
 }
 BENCHMARK(BM_TextureSceneBare)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
@@ -101,11 +100,7 @@ void BM_TextureScene300Quads(benchmark::State& state) {
     q.LoadTexture("Quad" + std::to_string(i % 20) + ".tga");
     q.Place(static_cast<float>((i * 37) % 740), static_cast<float>((i * 53) % 540), 0.9f, 48, 48, 0, 200, i % 2);
   }
-  const uint64_t start = plat::ClockMs();
-  for (auto _ : state) Frame(*s.device, quads);
-  const double ms = static_cast<double>(plat::ClockMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  if (g_bareMsPerFrame > 0) state.counters["ratio_to_clear_present"] = ms / g_bareMsPerFrame;
+  TimeAgainstBare(state, *s.device, [&] { Frame(*s.device, quads); });
 }
 BENCHMARK(BM_TextureScene300Quads)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
