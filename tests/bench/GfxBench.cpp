@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchTiming.h"
+#include "app/D3D8Application.h"
 #include "platform/Clock.h"
 #include "platform/GfxDevice.h"
 #include "platform/Window.h"
@@ -36,12 +37,7 @@ Gfx& Shared() {
     s.device = plat::GfxDevice::Create(*s.window, &s.error);
     if (!s.device) return s;
     plat::GfxDevice& d = *s.device;
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
+    CD3D8Application::SetDefaultStates(d);  // as the game draws
     s.quad = d.CreateVertexBuffer(4 * sizeof(plat::VertexScreenQuad), plat::kFvfScreenQuad);
     s.indices = d.CreateIndexBuffer(6);
     const uint16_t six[6] = {0, 1, 2, 0, 2, 3};

@@ -11,6 +11,7 @@
 
 #include "BenchCaches.h"
 #include "BenchTiming.h"
+#include "app/D3D8Application.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "platform/Clock.h"
@@ -38,16 +39,7 @@ Scene& Shared() {
     if (!s.window) return s;
     s.device = plat::GfxDevice::Create(*s.window, &s.error);
     if (!s.device) return s;
-    plat::GfxDevice& d = *s.device;
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
+    CD3D8Application::SetDefaultStates(*s.device);  // as the game draws
 
     s.folder = std::string(TP_BINARY_DIR) + "/texture_bench/";
     if (std::system(("mkdir -p '" + s.folder + "'").c_str()) != 0) {

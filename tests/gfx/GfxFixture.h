@@ -27,6 +27,7 @@ class HiddenWindowTest : public ::testing::Test {
 #include <cstdint>
 #include <vector>
 
+#include "app/D3D8Application.h"
 #include "platform/GfxDevice.h"
 
 class DeviceTest : public HiddenWindowTest {
@@ -40,24 +41,9 @@ class DeviceTest : public HiddenWindowTest {
   }
   void TearDown() override { device_.reset(); }
 
-  // The states the game's default 3-D state block sets for models: back faces culled,
+  // The states of the game's default 3-D state block, as models draw: back faces culled,
   // lighting, depth test and writes, blending by source alpha, texture x diffuse.
-  void ApplyModelStates() {
-    plat::GfxDevice& d = *device_;
-    d.SetRenderState(plat::RenderState::CullMode, plat::kCullCCW);
-    d.SetRenderState(plat::RenderState::Lighting, 1);
-    d.SetRenderState(plat::RenderState::ZEnable, 1);
-    d.SetRenderState(plat::RenderState::ZWriteEnable, 1);
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
-  }
+  void ApplyModelStates() { CD3D8Application::SetDefaultStates(*device_); }
 
   struct Rgba {
     uint8_t r, g, b, a;
