@@ -44,15 +44,6 @@ inline void RunFrames(CGameApp* app, plat::ManualClock& clock, int frames) {
   }
 }
 
-// The benchmark's iterations, one game frame each (17 ms apart on the hand-driven clock),
-// against bare clear + presents of the game's device in the same loop (BenchTiming.h).
-inline void TimeFramesAgainstBare(benchmark::State& state, CGameApp* app, plat::ManualClock& clock) {
-  TimeAgainstBare(state, *app->device, [&] {
-    clock.Advance(17);
-    app->RenderFrame();
-  });
-}
-
 // A benchmark's levers: the device's tuning and whether models outside the view are drawn,
 // the game's again at the end of the scope.
 class LeverScope {
@@ -74,6 +65,25 @@ class LeverScope {
   plat::GfxDevice::DrawTuning tuning_;
   bool skip_;
 };
+
+// The benchmark's iterations, one game frame each (17 ms apart on the hand-driven clock),
+// against bare clear + presents of the game's device in the same loop (BenchTiming.h), drawn
+// the way the argument `levers` says (LeverArgs).
+inline void TimeFramesAgainstBare(benchmark::State& state, CGameApp* app, plat::ManualClock& clock) {
+  const bool levers = state.range(0) != 0;
+  plat::GfxDevice::DrawTuning tuning = app->device->GetDrawTuning();
+  tuning.specializedPrograms = levers;
+  LeverScope scope(*app->device, tuning, levers);
+  TimeAgainstBare(state, *app->device, [&] {
+    clock.Advance(17);
+    app->RenderFrame();
+  });
+}
+
+// The argument of a scene's frame benchmark: levers 1 draws as the game does (a program per
+// combination of states, models outside the view skipped), 0 with the general program and
+// every model.
+inline void LeverArgs(benchmark::internal::Benchmark* b) { b->ArgName("levers")->Arg(1)->Arg(0); }
 
 class BenchApp : public CGameApp {
  public:
