@@ -125,8 +125,8 @@ CGameApp* App(benchmark::State& state) {
 // Whole frames (update and drawing) of the heaviest battle against a bare clear + present in
 // the same loop; then where a frame's time goes: the update, handing the draws to the device,
 // and the present (where the software rasteriser finishes the frame), in wall and
-// main-thread CPU milliseconds (medians over 100 frames), with the draws and triangles the
-// device counts and the programs it has made; bytes_unlike_without_levers compares the frame
+// main-thread CPU milliseconds (medians over 100 frames), with the allocations, the draws
+// and triangles the device counts and the programs it has made; bytes_unlike_without_levers compares the frame
 // with one drawn with the general program and every model (0: the same pixels). Arguments:
 // programs 1 a program per combination of states, 0 the general one; cull 1 models outside
 // the view not drawn, 0 all drawn. The game's: 1, 1.
@@ -166,6 +166,8 @@ void BM_HeaviestBattleFrame(benchmark::State& state) {
   });
   const int frames = 100;
   FrameBlocks update, draw, present;
+  for (FrameBlocks* b : {&update, &draw, &present}) b->Reserve(frames);
+  const long allocationsBefore = g_allocations.load();
   for (int i = 0; i < frames; ++i) {
     battle.Top();
     update.Start();
@@ -181,6 +183,7 @@ void BM_HeaviestBattleFrame(benchmark::State& state) {
     d.Present();
     present.Stop(1);
   }
+  state.counters["allocations_per_frame"] = double(g_allocations.load() - allocationsBefore) / frames;
   state.counters["update_ms"] = BenchMedian(update.wall);
   state.counters["draw_ms"] = BenchMedian(draw.wall);
   state.counters["draw_cpu_ms"] = BenchMedian(draw.cpu);

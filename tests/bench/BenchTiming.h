@@ -56,6 +56,10 @@ inline double BenchMedian(std::vector<double> v) {
 struct FrameBlocks {
   std::vector<double> wall, cpu;
   double startWall = 0, startCpu = 0;
+  void Reserve(size_t blocks) {
+    wall.reserve(blocks);
+    cpu.reserve(blocks);
+  }
   void Start() {
     startWall = BenchNowMs();
     startCpu = BenchThreadCpuMs();
