@@ -103,6 +103,8 @@ TEST_F(FrameWays, EveryScenesFrameIsTheSameWithTheGamesProgramsAndCullingAsWithT
   Tap(ActionIndex::Decide, 200);  // the slot table
   Updates(5);
   ExpectSameBothWays("save menu");
+  // A program for each combination the scenes meet, made once: a handful, not one per draw.
+  EXPECT_LE(recorder->Real()->ProgramCount(), 16u);
 }
 
 }  // namespace
