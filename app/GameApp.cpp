@@ -2,52 +2,21 @@
 
 #include <cstring>
 
-#include "battle/BarGauge.h"
-#include "battle/MoneyItems.h"
-#include "battle/Tank.h"
-#include "engine/Camera.h"
+#include "app/SceneTable.h"
+
 #include "engine/ExplosionEffect.h"
 #include "engine/KeyConfigDrawer.h"
 #include "engine/Model.h"
 #include "engine/MidiPlayer.h"
 #include "engine/NumberDisplay.h"
-#include "engine/SkyBoard.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "engine/SoundManager.h"
-#include "engine/TableMenu.h"
 #include "engine/TextFont.h"
-#include "engine/WindowMenu.h"
 #include "platform/Result.h"
 #include "script/MsgBox.h"
 
 namespace {
-
-using SceneHook = int (CGameApp::*)();
-
-// The scene's method of each of the seven hooks, by scene id.
-struct SceneHooks {
-  SceneHook init, restore, start, update, render, invalidate, destroy;
-};
-
-#define TP_SCENE_ROW(Scene)                                                              \
-  SceneHooks {                                                                           \
-    &CGameApp::Scene##InitDeviceObjects, &CGameApp::Scene##RestoreDeviceObjects,         \
-        &CGameApp::Scene##StartScene, &CGameApp::Scene##UpdateFrame,                     \
-        &CGameApp::Scene##RenderScene, &CGameApp::Scene##InvalidateDeviceObjects,        \
-        &CGameApp::Scene##DeleteDeviceObjects                                            \
-  }
-const SceneHooks kScenes[] = {
-    TP_SCENE_ROW(Title),  TP_SCENE_ROW(TownMap),       TP_SCENE_ROW(Battle),
-    TP_SCENE_ROW(SaveMenu), TP_SCENE_ROW(Garage),      TP_SCENE_ROW(CustomizeShop),
-    TP_SCENE_ROW(PartsShop), TP_SCENE_ROW(Prologue),   TP_SCENE_ROW(Ending),
-};
-#undef TP_SCENE_ROW
-
-int CallScene(CGameApp* app, SceneHook SceneHooks::*slot) {
-  if (app->sceneId < 0 || app->sceneId >= static_cast<int>(std::size(kScenes))) return E_FAIL;
-  return (app->*(kScenes[app->sceneId].*slot))();
-}
 
 // The action table: twelve rows of application value, semantic, flags and action name.
 const InputAction kActionTable[] = {
@@ -74,31 +43,6 @@ void LayOutMsgBox(CMsgBox& box, int alpha) {
                 {128, 128, 0}, {230, 400, 0.9f}, {512, 136, 0}, {20, 20, 0.9f}, {200, 400, 0},
                 {300, 20, 0.9f}, {200, 400, 0}, {580, 20, 0.9f}, {200, 400, 0}, {200, 20, 0.9f},
                 {400, 400, 0}, alpha);
-}
-
-CGameApp::CGameApp() {
-  actionMapGuid = "{F0C7FF13-B817-4EF3-A5F7-F2023D5B2FE2}";
-  title = "Tobrinax Pelk Ver0.80";
-  windowed = 1;
-  width = 800;
-  height = 600;
-  sceneId = SceneId::Title;
-  SetMoney(0);
-}
-
-CGameApp::~CGameApp() {
-  // After a start-up that failed part-way the shut-down chain never ran: the scene's objects
-  // go with their fields; the caches and the services are let go of here, while the device
-  // is still there.
-  if (dataFile) {
-    if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
-    if (g_msgBox) g_msgBox->DeleteDeviceObjects();
-    CTank::ReleaseLockOnResources();
-    ReleaseExplosionMeshes();
-    ReleaseMeshCache();
-    ReleaseTextureCache();
-    CGameApp::OneTimeCleanup();
-  }
 }
 
 int CGameApp::OneTimeInit() {
@@ -135,8 +79,8 @@ int CGameApp::InitDeviceObjects() {
   if (g_msgBox) g_msgBox->InitDeviceObjects(device);
   SetupModelSystem(device);
   LoadExplosionMeshes("Bakuhatu1.x");
-  CTank::RegisterSounds(soundManager.get());
-  CTank::LoadLockOnResources(device);
+  RegisterBattleSounds(soundManager.get());
+  LoadBattleResources(device);
   for (int i = 0; i < kSceneTimerCount; ++i) {
     sceneTimers[i].Start();
     sceneFonts.push_back(std::make_unique<CTextFont>("ＭＳ ゴシック", 16, TextStyle::Bold));
@@ -150,9 +94,7 @@ int CGameApp::InitDeviceObjects() {
   overlayQuad->Init();
   numberDisplay = std::make_unique<CNumberDisplay>();
   numberDisplay->Init();
-  // Normally empty already (each scene deletes its menus); whatever a scene left goes.
-  sceneMenus.clear();
-  return CallScene(this, &SceneHooks::init);
+  return CallScene(*this, SceneHook::Init);
 }
 
 int CGameApp::RestoreDeviceObjects() {
@@ -161,7 +103,7 @@ int CGameApp::RestoreDeviceObjects() {
   numberDisplay->LoadTexture("Number1.tga");
   device->SetLight(0, light);
   device->EnableLight(0, true);
-  return CallScene(this, &SceneHooks::restore);
+  return CallScene(*this, SceneHook::Restore);
 }
 
 int CGameApp::StartScene() {
@@ -172,15 +114,15 @@ int CGameApp::StartScene() {
   }
   numberDisplay->SetColor(0, 0, 255, 0);
   ApplyDefaultStateBlock();
-  return CallScene(this, &SceneHooks::start);
+  return CallScene(*this, SceneHook::Start);
 }
 
 int CGameApp::UpdateFrame() {
   if (input) input->Poll(actionState, active);
-  return CallScene(this, &SceneHooks::update);
+  return CallScene(*this, SceneHook::Update);
 }
 
-int CGameApp::RenderScene() { return CallScene(this, &SceneHooks::render); }
+int CGameApp::RenderScene() { return CallScene(*this, SceneHook::Render); }
 
 int CGameApp::InvalidateDeviceObjects() {
   for (auto& font : sceneFonts) {
@@ -188,19 +130,19 @@ int CGameApp::InvalidateDeviceObjects() {
   }
   if (overlayQuad) overlayQuad->InvalidateDeviceObjects();
   if (numberDisplay) numberDisplay->InvalidateDeviceObjects();
-  return CallScene(this, &SceneHooks::invalidate);
+  return CallScene(*this, SceneHook::Invalidate);
 }
 
 int CGameApp::DeleteDeviceObjects() {
   sceneFonts.clear();
   overlayQuad.reset();
   numberDisplay.reset();
-  int hr = CallScene(this, &SceneHooks::destroy);
+  int hr = CallScene(*this, SceneHook::Delete);
   if (soundManager) soundManager->UnloadAll();
   if (g_msgBox) g_msgBox->DeleteDeviceObjects();
   if (mouseCursor) mouseCursor->InvalidateDeviceObjects();
   if (keyConfigDrawer) keyConfigDrawer->ReleaseFonts();
-  CTank::ReleaseLockOnResources();
+  ReleaseBattleResources();
   ReleaseExplosionMeshes();
   ReleaseMeshCache();
   ReleaseTextureCache();
@@ -220,7 +162,7 @@ int CGameApp::OneTimeCleanup() {
   if (midiPlayer) midiPlayer->Release();
   midiPlayer.reset();
   // The tanks, shots and explosions keep the sound manager for every scene; it goes now.
-  CTank::RegisterSounds(nullptr);
+  RegisterBattleSounds(nullptr);
   if (soundManager) soundManager->ReleaseAudioPaths();
   soundManager.reset();
   ForgetTextureDevice();

@@ -14,33 +14,24 @@
 #include "data/GameRecord.h"
 #include "engine/Input.h"
 #include "engine/Timer.h"
-#include "platform/XMesh.h"
-#include "scenes/ButtonRecord.h"
-#include "scenes/ViewEntry.h"
+#include "platform/Math.h"
 
 class CTextFont;
 class CScreenQuad;
 class CNumberDisplay;
-class CCamera;
 class CSoundManager;
 class CMidiPlayer;
 class CKeyConfigDrawer;
-class CTableMenu;
-class CModel;
-class CWindowMenu;
 class CTank;
-class CSkyBoard;
-class CBarGauge;
-class CMoneyItems;
+struct BattleObjects;
+struct TitleObjects;
+struct TownMapObjects;
+struct SaveMenuObjects;
+struct StoryObjects;
+struct PartBench;
+struct GarageObjects;
 struct StorySceneSetup;
-
-// What one fighting update of the battle gathers for one tank: the position override of the
-// collision rules (a component of 0: no change) and the damage of the shots that hit it
-// (-1: none).
-struct BattleTankFrame {
-  plat::Vec3 positionOverride;
-  int damageSum = -1;
-};
+struct GridLayout;
 
 enum SceneId : int {
   Title = 0,
@@ -53,6 +44,8 @@ enum SceneId : int {
   Prologue = 7,
   Ending = 8,
 };
+// The number of scenes: the scene table (app/SceneTable.cpp) holds one row per id.
+constexpr int kSceneCount = SceneId::Ending + 1;
 
 // The text of the title's row for save slot `slot` (1-3) holding a valid record.
 std::string TitleSlotRowText(int slot, const GameRecord& record);
@@ -97,7 +90,7 @@ class CGameApp : public CD3D8Application {
   // unit; E_FAIL, and the sortie unit left as it was, when no unit has the flag.
   int SelectSortieUnit();
   int SlideOverlay(const float start[3], const float target[3], float factor);
-  int StepVolumeFade(int target, int up, int step);
+  int StepVolumeFade(int target, FadeDirection direction, int step);
   const plat::Viewport* GetViewport() const { return &viewport; }
   // Moves the overlay image (the slide's one effect).
   void SetOverlayPosition(const float position[3]);
@@ -109,20 +102,20 @@ class CGameApp : public CD3D8Application {
   int slidePhase = 0;
 
   // The scenes' fades (app/SceneFade.h): 1 while fading, 0 once the target is set.
-  int TitleFade(int target, int up, int step);
-  int TownMapFade(int target, int up, int step);
-  int PrologueFade(int target, int up, int step);
-  int EndingFade(int target, int up, int step);
+  int TitleFade(int target, FadeDirection direction, int step);
+  int TownMapFade(int target, FadeDirection direction, int step);
+  int PrologueFade(int target, FadeDirection direction, int step);
+  int EndingFade(int target, FadeDirection direction, int step);
 
   // The story scene that the prologue and the ending are (scenes/StoryScene.h).
   int StoryInitDeviceObjects();
   int StoryRestoreDeviceObjects();
-  int StoryStartScene(const StorySceneSetup& story);
-  int StoryUpdateFrame(const StorySceneSetup& story);
-  int StoryRenderScene(const StorySceneSetup& story);
+  int StoryStartScene(const StorySceneSetup& setup);
+  int StoryUpdateFrame(const StorySceneSetup& setup);
+  int StoryRenderScene(const StorySceneSetup& setup);
   int StoryInvalidateDeviceObjects();
   int StoryDeleteDeviceObjects();
-  int StoryFade(int target, int up, int step);
+  int StoryFade(int target, FadeDirection direction, int step);
 
 #define TP_SCENE_METHODS(Scene)      \
   int Scene##InitDeviceObjects();    \
@@ -194,53 +187,23 @@ class CGameApp : public CD3D8Application {
   int LoadSaveRecords();
   int WriteSaveFile(std::string path);
   int LoadStageFile(std::string path);
-  int LoadMapItemMaster();
+  int LoadMapItemMaster(std::map<int, MapItemRecord>& items);
   int LoadCharaTextureMaster();
 
   // ---- Scene objects: one section per scene ----
   // A scene makes its objects in its InitDeviceObjects hook and resets them in its
   // DeleteDeviceObjects hook; whatever a scene leaves is freed with the game object.
 
-  // -- Shared by several scenes --
-  // The camera of the town map, the garage, the shops, the prologue and the ending.
-  std::unique_ptr<CCamera> sceneCamera;
-  // The table menus of the title and the save menu (each scene's menu is element 0); every
-  // set-up empties the list.
-  std::vector<std::unique_ptr<CTableMenu>> sceneMenus;
-
   // -- Title (scenes/TitleScene.cpp) --
-  std::unique_ptr<CScreenQuad> titlePicture;
-  std::unique_ptr<CTextFont> titlePrompt;
+  std::unique_ptr<TitleObjects> titleScreen;
 
   // -- Town map (scenes/TownMapScene.cpp) --
-  // The place windows of the town map.
-  std::unique_ptr<CWindowMenu> townWindows;
-  // The battle's stage; the town map keeps its map model here.
-  std::unique_ptr<CModel> stageModel;
-  // The places of the town map by tab stop, read at every entry.
-  std::map<int, MapItemRecord> mapItems;
+  std::unique_ptr<TownMapObjects> townMap;
 
   // -- Battle (battle/BattleScene.cpp, battle/BattleUpdate.cpp) --
-  // The stage model is stageModel, in the town map's section; it exists from a set-up that
-  // succeeded to the battle's teardown.
-  // The player's tank first, then one tank per enemy of the stage in pilot-name order; a
-  // destroyed tank is deleted and erased.
-  std::vector<std::unique_ptr<CTank>> tanks;
-  // What a fighting update gathers for each tank, in the order of `tanks` and erased with its
-  // tank; reserved at the set-up.
-  std::vector<BattleTankFrame> tankFrames;
-  // The hits of one contact ray, kept for the next.
-  std::vector<plat::MeshHit> contactHits;
-  std::unique_ptr<CSkyBoard> skyBoard;
-  // The head-up display: the player's HP, the live enemies, the seconds left, the ammunition,
-  // the CP bar and the bullet icon (the money is numberDisplay).
-  std::unique_ptr<CNumberDisplay> hpDisplay;
-  std::unique_ptr<CNumberDisplay> enemyCountDisplay;
-  std::unique_ptr<CNumberDisplay> timeDisplay;
-  std::unique_ptr<CNumberDisplay> ammoDisplay;
-  std::unique_ptr<CBarGauge> cpGauge;
-  std::unique_ptr<CScreenQuad> bulletIcon;
-  std::unique_ptr<CMoneyItems> moneyItems;
+  // The battle's objects, from a set-up that passed its checks to the battle's teardown;
+  // null: no battle is built.
+  std::unique_ptr<BattleObjects> battle;
   // Set at every battle start; they keep their values after the battle.
   int timeLeft = 60;
   int battleMoney = 0;  // picked up in this battle, taken back by a loss
@@ -249,7 +212,7 @@ class CGameApp : public CD3D8Application {
   int openingStorySeen = 0;
 
   // The battle's fade of every drawable on the stage model's alpha: 1 while fading, 0 once set.
-  int BattleFade(int target, int up, int step);
+  int BattleFade(int target, FadeDirection direction, int step);
   // The enemy tanks neither exploding nor dead; 1.
   int CountLiveEnemies(int& count);
   // The stage's floor, ceiling and wall rays for the tank, from its previous position, into
@@ -257,48 +220,49 @@ class CGameApp : public CD3D8Application {
   void BattleStageContact(CTank& tank, plat::Vec3* positionOverride);
   // The first tank with the player flag; null when there is none.
   CTank* BattlePlayerTank() const;
-  // The battle was built (a failed set-up leaves no stage model).
-  bool BattleBuilt() const { return stageModel != nullptr && moneyItems != nullptr; }
   // Steps of the battle's update (battle/BattleUpdate.cpp).
   void BattleKeepPlayerCurrent(CTank* player);
   void BattleStartStory(const std::string& story, int storyStep, int nextStep);
   void BattleStory(int next, int seen);
+  // The fighting step and its parts, in the order it runs them: the controls, the head-up
+  // values, the tank moves, the coin pickup, the pair loop, the sky, the clock, the clear
+  // test, the damage and the removals.
   void BattleFight(CTank* player);
+  void BattleReadControls(CTank& player);
+  void BattleShowValues(CTank& player);
+  void BattleMoveTanks(CTank& player);
+  void BattlePickUpCoins(CTank& player);
+  void BattlePairLoop();
+  void BattleSkyFollows(CTank& player);
+  void BattleRunClock();
+  bool BattleCleared() const;
+  void BattleDamageAndRemovals();
   void BattleRemoveTank(size_t index);
   void BattleWriteClear();
 
   // -- Save menu (scenes/SaveMenuScene.cpp) --
-  // Its table menu is sceneMenus[0]; it has no other objects (a failed save is told with
-  // sceneFonts[0]).
+  // Its table menu (a failed save is told with sceneFonts[0]).
+  std::unique_ptr<SaveMenuObjects> saveMenu;
   // The fade of the menu (cursor and the menus' shared frame and text), on the cursor's alpha.
-  int SaveMenuFade(int target, int up, int step);
+  int SaveMenuFade(int target, FadeDirection direction, int step);
   // The text of slot row `slot` (1-3), which is also the row part of its selection:
   // "DataN:" and the save time's text (line feed kept) when the record is valid, else
   // "DataN:None".
   static std::string SaveMenuSlotRow(int slot, const GameRecord& record);
 
   // -- Garage and shops (scenes/GarageScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
-  // The maps are filled by the scenes and emptied by their DeleteDeviceObjects; a selection
-  // is none (nullopt) until the scene sets it.
-  // Loads and draws every part view in turn.
-  std::unique_ptr<CModel> partModel;
-  PartViewMap partViews;
-  PartViewSelection selectedPartView;
-  // Every button of the garage and the shops is drawn with this one sprite.
-  std::unique_ptr<CScreenQuad> buttonSprite;
-  ButtonMap leftButtons;
-  ButtonSelection selectedLeftButton;
-  ButtonMap rightButtons;
-  ButtonSelection selectedRightButton;
+  // The camera, the part model and views, the button sprite and both button maps with their
+  // selections.
+  std::unique_ptr<PartBench> partBench;
 
   // -- Shops only (scenes/ShopScene.cpp, CustomizeShopScene.cpp, PartsShopScene.cpp) --
   // Each shop's kind decision (0 once a kind was chosen and the grid built, else 1), fade
   // (1 while fading, 0 once set) and page about the selected part (nothing without one).
   int CustomizeShopChooseKind();
-  int CustomizeShopFade(int target, int up, int step);
+  int CustomizeShopFade(int target, FadeDirection direction, int step);
   void CustomizeShopShowPartInfo();
   int PartsShopChooseKind();
-  int PartsShopFade(int target, int up, int step);
+  int PartsShopFade(int target, FadeDirection direction, int step);
   void PartsShopDescribePart();
   // The skeleton both shops run on, with the shop's points (ShopSetup, scenes/ShopScene.h).
   int ShopInitDeviceObjects();
@@ -308,7 +272,7 @@ class CGameApp : public CD3D8Application {
   int ShopRenderScene();
   int ShopInvalidateDeviceObjects();
   int ShopDeleteDeviceObjects();
-  int ShopFade(int target, int up, int step);
+  int ShopFade(int target, FadeDirection direction, int step);
   // On decide with a kind button selected: the grid emptied, then for "外に出る" the fade-out
   // (1), for a part kind the grid of that kind's parts of `source` (0); 1 and nothing done
   // otherwise.
@@ -320,16 +284,11 @@ class CGameApp : public CD3D8Application {
   void ShopPriceQuestion(const struct ShopSetup& shop);
 
   // -- Garage only (scenes/GarageScene.cpp) --
-  // The allied tanks and the sortie pilot's tank.
-  TankViewMap tankViews;
-  TankViewSelection selectedTankView;
-  TankViewMap sortieView;
-  TankViewSelection shownSortieView;
-  // Loads and draws every tank view in turn.
-  std::unique_ptr<CModel> tankModel;
+  // The allied tanks and the sortie pilot's tank, and the model they are drawn with.
+  std::unique_ptr<GarageObjects> garage;
   // The garage's fade (app/SceneFade.h) on the tank model's alpha: buttons, both models, the
   // message box and the cursor.
-  int GarageFade(int target, int up, int step);
+  int GarageFade(int target, FadeDirection direction, int step);
   // The equipment change (steps 100-106) and the sortie change (200-202); each does nothing
   // in the other steps.
   void GarageUpdateEquipChange();
@@ -346,16 +305,15 @@ class CGameApp : public CD3D8Application {
   // pilot who has it; step 201's decide: the selected tank's pilot goes out next.
   void GarageDecideEquipment();
   void GarageDecideSortie();
-  // One view per part of the source under its serial, not yet placed; all = 0 leaves out
-  // the parts someone has equipped.
-  void CopyPartEntries(PartViewMap& destination, const PartsByPrice& source, int all);
+  // Into the part bench's views: one view per part of the source under its serial, not yet
+  // placed; all = 0 leaves out the parts someone has equipped.
+  void CopyPartEntries(const PartsByPrice& source, int all);
   // Every unit's model file from the combination of its three parts; a unit whose
   // combination is missing keeps its model file (one line on stderr names it).
   void ResolvePartCombinations(const std::map<std::string, UnitPtr>& units);
 
   // -- Prologue and ending (scenes/StoryScene.cpp) --
-  // The turning player model.
-  std::unique_ptr<CModel> storyModel;
+  std::unique_ptr<StoryObjects> story;
 
   // ---- Scene machine ----
   int sceneId = SceneId::Title;

@@ -51,10 +51,10 @@ int CGameApp::LoadStageFile(std::string path) {
   return AssignStageModels(comboTable, liveRecord.sortieUnit.get(), stageInfo);
 }
 
-int CGameApp::LoadMapItemMaster() {
+int CGameApp::LoadMapItemMaster(std::map<int, MapItemRecord>& items) {
   std::vector<std::string> words;
   if (FAILED(dataFile->ReadWords(mapItemMasterPath, &words))) return 0;
-  return ReadMapItemWords(words, mapItems);
+  return ReadMapItemWords(words, items);
 }
 
 int CGameApp::LoadCharaTextureMaster() {

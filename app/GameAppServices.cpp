@@ -54,9 +54,9 @@ void CGameApp::SetOverlayPosition(const float position[3]) {
   if (overlayQuad) overlayQuad->SetPosition(position[0], position[1], position[2]);
 }
 
-int CGameApp::StepVolumeFade(int target, int up, int step) {
+int CGameApp::StepVolumeFade(int target, FadeDirection direction, int step) {
   const int volume = soundManager->GetVolume();
-  if (up != 0) {
+  if (direction == kFadeUp) {
     if (target <= volume) {
       soundManager->SetVolume(target);
       return 0;

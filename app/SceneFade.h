@@ -7,8 +7,8 @@
 // A scene names its reference and the objects it drives; the driving function is called
 // with the one move of this call (a set or an add), which it hands to each object:
 //
-//   int CGameApp::TownMapFade(int target, int up, int step) {
-//     return StepFade(sceneTimers[SceneTimer::Fade], townWindows->GetAlpha(), target, up, step,
+//   int CGameApp::TownMapFade(int target, FadeDirection direction, int step) {
+//     return StepFade(sceneTimers[SceneTimer::Fade], townWindows->GetAlpha(), target, direction, step,
 //                     [&](const FadeMove& move) {
 //                       move(stageModel);
 //                       move(townWindows);
@@ -51,13 +51,13 @@ struct FadeMove {
 
 // One call of a fade (above): 1 while the reference is moving, 0 once all is set to target.
 template <class Drive>
-int StepFade(CTimer& timer, int reference, int target, int up, int step, Drive&& drive) {
-  if (up ? target <= reference : target >= reference) {
+int StepFade(CTimer& timer, int reference, int target, FadeDirection direction, int step, Drive&& drive) {
+  if (direction == kFadeUp ? target <= reference : target >= reference) {
     drive(FadeMove{true, target});
     return 0;
   }
   if (timer.GetElapsed() >= kFadeTickSeconds) {
-    drive(FadeMove{false, up ? step : -step});
+    drive(FadeMove{false, direction == kFadeUp ? step : -step});
     timer.Reset();
   }
   return 1;

@@ -27,6 +27,10 @@ enum : int {
 
 // Seconds between two steps of a fade.
 constexpr float kFadeTickSeconds = 0.03f;
+// The way a fade goes: up to a target above the reference, down to one below it.
+enum FadeDirection : int { kFadeDown = 0, kFadeUp = 1 };
+// The alpha every scene's fade moves per step: 51 steps from 0 to 255.
+constexpr int kFadeStep = 5;
 // Seconds of the key gate of every scene but the save menu.
 constexpr float kKeyGateSeconds = 0.1f;
 

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "app/GameApp.h"
 #include "app/SceneFade.h"
 #include "battle/BarGauge.h"
+#include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/RootTracer.h"
 #include "battle/Tank.h"
@@ -29,16 +31,13 @@ namespace {
 
 constexpr int kBattleSeconds = 60;
 const char kStageFolder[] = "GameData\\Stage\\";
-const char kDigits[] = "Number1.tga";
 const char kTimeUpPicture[] = "Msg\\Time Up!!.dds";
 // The most faces one contact ray is expected to cross (a ray up through a stack of floors).
 constexpr size_t kContactHitsReserved = 32;
 
 // A part's value at its level: 0 for a missing part or a level its table has no entry for.
 int LevelValue(const PartPtr& part, const std::vector<int> PartRecord::*table) {
-  if (!part) return 0;
-  const std::vector<int>& values = (*part).*table;
-  return part->level >= 0 && static_cast<size_t>(part->level) < values.size() ? values[part->level] : 0;
+  return part ? PartLevelValue(*part, table) : 0;
 }
 
 // The values every tank takes from its unit and the unit's three parts (the weapon's attack,
@@ -87,11 +86,13 @@ int CGameApp::BattleInitDeviceObjects() {
     return E_FAIL;
   }
 
+  battle = std::make_unique<BattleObjects>();
+  std::vector<std::unique_ptr<CTank>>& tanks = battle->tanks;
   tanks.reserve(stageInfo.enemies.size() + 1);
   tanks.push_back(std::make_unique<CTank>());
   for (const auto& [pilot, unit] : stageInfo.enemies) tanks.push_back(MakeEnemyTank(unit->tankType));
-  tankFrames.reserve(tanks.size());
-  contactHits.reserve(kContactHitsReserved);
+  battle->tankFrames.reserve(tanks.size());
+  battle->contactHits.reserve(kContactHitsReserved);
 
   CTank& player = *tanks.front();
   const UnitRecord& sortie = *liveRecord.sortieUnit;
@@ -112,26 +113,6 @@ int CGameApp::BattleInitDeviceObjects() {
   }
   for (auto& tank : tanks) tank->InitDeviceObjects();
 
-  stageModel = std::make_unique<CModel>();
-  skyBoard = std::make_unique<CSkyBoard>();
-  hpDisplay = std::make_unique<CNumberDisplay>();
-  enemyCountDisplay = std::make_unique<CNumberDisplay>();
-  timeDisplay = std::make_unique<CNumberDisplay>();
-  cpGauge = std::make_unique<CBarGauge>();
-  bulletIcon = std::make_unique<CScreenQuad>();
-  ammoDisplay = std::make_unique<CNumberDisplay>();
-  moneyItems = std::make_unique<CMoneyItems>();
-  moneyItems->Init();
-
-  stageModel->InitDeviceObjects();
-  skyBoard->Init();
-  hpDisplay->Init();
-  enemyCountDisplay->Init();
-  timeDisplay->Init();
-  cpGauge->Init();
-  bulletIcon->Init();
-  ammoDisplay->Init();
-
   if (soundManager) {
     soundManager->Load("SE\\AppearMoney.wav", "お金出現", 1, 0, 0, 0);
     soundManager->Load("SE\\GetMoney.wav", "お金ゲット", 1, 0, 0, 0);
@@ -140,53 +121,60 @@ int CGameApp::BattleInitDeviceObjects() {
 }
 
 int CGameApp::BattleRestoreDeviceObjects() {
-  if (!BattleBuilt()) return 0;
+  if (!battle) return 0;
   CTank::LoadLockOnResources(device);
-  tanks.front()->LoadParts(liveRecord.sortieUnit ? liveRecord.sortieUnit->modelFile : "Nothing");
-  size_t index = 1;
-  for (const auto& [pilot, unit] : stageInfo.enemies) tanks[index++]->LoadParts(unit->modelFile);
-  stageModel->RestoreDeviceObjects(stageInfo.modelFile);
-  skyBoard->LoadTexture("Skyboard1.bmp");
-  hpDisplay->LoadTexture(kDigits);
-  enemyCountDisplay->LoadTexture(kDigits);
-  timeDisplay->LoadTexture(kDigits);
-  bulletIcon->LoadTexture("Icon\\Bullet.dds");
-  ammoDisplay->LoadTexture(kDigits);
-  cpGauge->LoadTexture();
+  // The player's tank wears the sortie unit's model, each enemy its unit's, in tank order.
+  auto enemy = stageInfo.enemies.begin();
+  bool player = true;
+  battle->ForEachDrawable([&](auto& object, const char* file) {
+    using T = std::remove_cvref_t<decltype(object)>;
+    if constexpr (std::is_base_of_v<CTank, T>) {
+      if (player) object.LoadParts(liveRecord.sortieUnit ? liveRecord.sortieUnit->modelFile : "Nothing");
+      else if (enemy != stageInfo.enemies.end()) object.LoadParts((enemy++)->second->modelFile);
+      player = false;
+    } else if constexpr (std::is_same_v<T, CModel>) {
+      object.RestoreDeviceObjects(stageInfo.modelFile);
+    } else if constexpr (std::is_same_v<T, CBarGauge>) {
+      object.LoadTexture();
+    } else if constexpr (std::is_same_v<T, CMoneyItems>) {
+      object.LoadModels();
+    } else {
+      object.LoadTexture(file);
+    }
+  });
   overlayQuad->SetTexture(kTimeUpPicture);
-  moneyItems->LoadModels();
   return 0;
 }
 
 int CGameApp::BattleStartScene() {
-  if (!BattleBuilt()) return 0;
-  for (auto& tank : tanks) tank->Reset();
-  for (auto& tank : tanks) tank->SetAlpha(0);
+  if (!battle) return 0;
+  for (auto& tank : battle->tanks) tank->Reset();
+  for (auto& tank : battle->tanks) tank->SetAlpha(0);
 
-  stageModel->SetPosition(stageInfo.position);
-  stageModel->SetRotation(stageInfo.angle);
-  stageModel->StartScene();
-  stageModel->SetAlpha(0);
+  battle->stageModel->SetPosition(stageInfo.position);
+  battle->stageModel->SetRotation(stageInfo.angle);
+  battle->stageModel->StartScene();
+  battle->stageModel->SetAlpha(0);
 
-  skyBoard->Place(-50, 50, 50, 100, 100, 0, 0, 0);
+  battle->skyBoard->Place(-50, 50, 50, 100, 100, 0, 0, 0);
 
   // The head-up display; the number displays take their digit cell's position and size.
-  hpDisplay->Place(10, 20, 0.9f, 40, 50, 0, 255, 0);
-  hpDisplay->SetColor(255, 255, 255, 255);
-  enemyCountDisplay->Place(600, 20, 0.9f, 30, 40, 0, 255, 0);
-  enemyCountDisplay->SetColor(255, 0, 255, 0);
-  timeDisplay->Place(330, 20, 0.9f, 25, 35, 0, 255, 0);
-  timeDisplay->SetColor(0, 255, 255, 0);
-  bulletIcon->Place(590, 514, 0.9f, 25, 60, 0, 255, 0);
-  bulletIcon->SetColor(255, 255, 255, 255);
-  ammoDisplay->Place(615, 516, 1.0f, 25, 35, 0, 255, 0);
-  ammoDisplay->SetColor(0, 0, 255, 0);
-  const CTank& player = *tanks.front();
-  cpGauge->SetMax(player.GetMaxCP());
-  cpGauge->SetValue(player.GetCP());
-  cpGauge->Place(20, 500, 0.9f, 0, 30, 0, 255, 0);
-  cpGauge->SetColor(255, 255, 255, 255);
-  moneyItems->StartScene();
+  battle->hpDisplay->Place(10, 20, 0.9f, 40, 50, 0, 255, 0);
+  battle->hpDisplay->SetColor(255, 255, 255, 255);
+  battle->enemyCountDisplay->Place(600, 20, 0.9f, 30, 40, 0, 255, 0);
+  battle->enemyCountDisplay->SetColor(255, 0, 255, 0);
+  battle->timeDisplay->Place(330, 20, 0.9f, 25, 35, 0, 255, 0);
+  battle->timeDisplay->SetColor(0, 255, 255, 0);
+  battle->bulletIcon->Place(590, 514, 0.9f, 25, 60, 0, 255, 0);
+  battle->bulletIcon->SetColor(255, 255, 255, 255);
+  battle->ammoDisplay->Place(615, 516, 1.0f, 25, 35, 0, 255, 0);
+  battle->ammoDisplay->SetColor(0, 0, 255, 0);
+  const CTank& player = *battle->tanks.front();
+  battle->cpGauge->SetMax(player.GetMaxCP());
+  battle->cpGauge->SetValue(player.GetCP());
+  battle->cpGauge->Place(20, 500, 0.9f, 0, 30, 0, 255, 0);
+  battle->cpGauge->SetColor(255, 255, 255, 255);
+  battle->moneyItems->StartScene();
   numberDisplay->Place(10, 300, 1.0f, 20, 15, 0, 255, 0);
 
   if (midiPlayer) midiPlayer->Play(stageInfo.bgmFile);
@@ -194,20 +182,20 @@ int CGameApp::BattleStartScene() {
 }
 
 int CGameApp::BattleRenderScene() {
-  if (!BattleBuilt()) return 0;
+  if (!battle) return 0;
   const bool world = (sceneStep >= BattleStep::Intro && sceneStep <= BattleStep::ClearFadeOut) ||
                      sceneStep == BattleStep::TimeUp || sceneStep == BattleStep::DefeatFadeOut;
   if (world) {
-    skyBoard->Render();
-    stageModel->Render();
-    for (auto& tank : tanks) tank->RenderLockMarks();
-    for (auto& tank : tanks) tank->RenderLockGauges();
-    for (auto& tank : tanks) tank->RenderModel();
-    for (auto& tank : tanks) tank->RenderShots();
-    moneyItems->RenderCoins();
-    hpDisplay->Render();
-    enemyCountDisplay->Render();
-    timeDisplay->Render();
+    battle->skyBoard->Render();
+    battle->stageModel->Render();
+    for (auto& tank : battle->tanks) tank->RenderLockMarks();
+    for (auto& tank : battle->tanks) tank->RenderLockGauges();
+    for (auto& tank : battle->tanks) tank->RenderModel();
+    for (auto& tank : battle->tanks) tank->RenderShots();
+    battle->moneyItems->RenderCoins();
+    battle->hpDisplay->Render();
+    battle->enemyCountDisplay->Render();
+    battle->timeDisplay->Render();
     numberDisplay->Render();
     if (!sceneFonts.empty() && sceneFonts[0]) {
       CTextFont& caption = *sceneFonts[0];
@@ -216,9 +204,9 @@ int CGameApp::BattleRenderScene() {
       caption.SetPosition(550, 20);
       caption.Draw(nullptr);
     }
-    bulletIcon->Render();
-    ammoDisplay->Render();
-    cpGauge->Render();
+    battle->bulletIcon->Render();
+    battle->ammoDisplay->Render();
+    battle->cpGauge->Render();
   }
   if (sceneStep == BattleStep::TimeUp) {
     static const std::string timeUp = kTimeUpPicture;
@@ -231,65 +219,39 @@ int CGameApp::BattleRenderScene() {
 }
 
 int CGameApp::BattleInvalidateDeviceObjects() {
-  for (auto& tank : tanks) tank->InvalidateDeviceObjects();
-  if (stageModel) stageModel->InvalidateDeviceObjects();
-  const auto invalidate = [](const auto& object) {
-    if (object) object->InvalidateDeviceObjects();
-  };
-  invalidate(skyBoard);
-  invalidate(hpDisplay);
-  invalidate(enemyCountDisplay);
-  invalidate(timeDisplay);
-  invalidate(bulletIcon);
-  invalidate(ammoDisplay);
-  if (cpGauge) cpGauge->Invalidate();
-  if (moneyItems) moneyItems->InvalidateDeviceObjects();
+  if (!battle) return 0;
+  battle->ForEachDrawable([](auto& object, const char*) {
+    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(object)>, CBarGauge>) object.Invalidate();
+    else object.InvalidateDeviceObjects();
+  });
   return 0;
 }
 
 int CGameApp::BattleDeleteDeviceObjects() {
-  tanks.clear();
-  tankFrames.clear();
+  battle.reset();
   stageInfo.ReleaseEnemies();
-  stageModel.reset();
-  skyBoard.reset();
-  hpDisplay.reset();
-  enemyCountDisplay.reset();
-  timeDisplay.reset();
-  bulletIcon.reset();
-  ammoDisplay.reset();
-  cpGauge.reset();
-  moneyItems.reset();
   return 0;
 }
 
-int CGameApp::BattleFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], stageModel->GetAlpha(), target, up, step, [&](const FadeMove& move) {
-    move(stageModel);
-    move(skyBoard);
-    move(hpDisplay);
-    move(timeDisplay);
-    move(enemyCountDisplay);
-    move(cpGauge);
-    move(bulletIcon);
-    move(ammoDisplay);
-    move(moneyItems);
-    if (!sceneFonts.empty()) move(sceneFonts[0]);
-    move(overlayQuad);
-    move(numberDisplay);
-    for (auto& tank : tanks) move(tank);
-  });
+int CGameApp::BattleFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], battle->stageModel->GetAlpha(), target, direction, step,
+                  [&](const FadeMove& move) {
+                    battle->ForEachDrawable([&](auto& object, const char*) { move(&object); });
+                    if (!sceneFonts.empty()) move(sceneFonts[0]);
+                    move(overlayQuad);
+                    move(numberDisplay);
+                  });
 }
 
 int CGameApp::CountLiveEnemies(int& count) {
   count = 0;
-  for (const auto& tank : tanks)
+  for (const auto& tank : battle->tanks)
     if (tank->IsEnemySide() && !tank->HasAction(TankAction::Explode) && !tank->HasAction(TankAction::Dead)) ++count;
   return 1;
 }
 
 CTank* CGameApp::BattlePlayerTank() const {
-  for (const auto& tank : tanks)
+  for (const auto& tank : battle->tanks)
     if (tank->IsPlayer()) return tank.get();
   return nullptr;
 }

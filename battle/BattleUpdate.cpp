@@ -9,6 +9,7 @@
 
 #include "app/GameApp.h"
 #include "battle/BarGauge.h"
+#include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/Tank.h"
 #include "engine/Input.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr int kFadeStep = 5;
 constexpr int kIntroAlpha = 125;   // the intro and the clear fade stop half way
 constexpr int kVolumeStep = 50;
 constexpr int kClearVolume = -3000;
@@ -45,30 +45,40 @@ void Drive(CTank& tank, bool on, TankAction action) {
   else tank.RemoveAction(action);
 }
 
+// Tank a's lock on tank b: taken while b stands in a's lock area, dropped once it leaves.
+void KeepLock(CTank& a, CTank& b, const plat::Viewport* viewport) {
+  if (a.IsInLockArea(viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
+                     b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr()))
+    a.AddLock(b.GetAimPoint(), viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
+              b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr(), b.GetMaxHPPtr(), b.GetHPPtr(), 0, 1);
+  else
+    a.RemoveLock(b.GetAimPoint());
+}
+
 }  // namespace
 
 int CGameApp::BattleUpdateFrame() {
-  if (!BattleBuilt()) {  // the set-up failed: back to the town map
+  if (!battle) {  // the set-up failed: back to the town map
     ChangeScene(SceneId::TownMap);
     return 0;
   }
-  moneyItems->UpdateCoins();
+  battle->moneyItems->UpdateCoins();
   CTank* player = BattlePlayerTank();
 
   switch (sceneStep) {
     case BattleStep::Intro: {
       BattleKeepPlayerCurrent(player);
       if (player) {
-        hpDisplay->SetValue(player->GetHP());
-        ammoDisplay->SetValue(player->GetAmmo());
+        battle->hpDisplay->SetValue(player->GetHP());
+        battle->ammoDisplay->SetValue(player->GetAmmo());
       }
       numberDisplay->SetValue(GetMoney());
-      timeDisplay->SetValue(timeLeft);
+      battle->timeDisplay->SetValue(timeLeft);
       int live = 0;
       CountLiveEnemies(live);
-      enemyCountDisplay->SetValue(live);
-      if (BattleFade(kIntroAlpha, 1, kFadeStep) != 0) break;
-      if (StepVolumeFade(0, 1, kVolumeStep) != 0) break;
+      battle->enemyCountDisplay->SetValue(live);
+      if (BattleFade(kIntroAlpha, kFadeUp, kFadeStep) != 0) break;
+      if (StepVolumeFade(0, kFadeUp, kVolumeStep) != 0) break;
       BattleStartStory(stageInfo.openingStory, BattleStep::OpeningStory, BattleStep::FadeIn);
       break;
     }
@@ -77,7 +87,7 @@ int CGameApp::BattleUpdateFrame() {
       break;
     case BattleStep::FadeIn:
       BattleKeepPlayerCurrent(player);
-      if (BattleFade(255, 1, kFadeStep) == 0) sceneStep = BattleStep::Fighting;
+      if (BattleFade(255, kFadeUp, kFadeStep) == 0) sceneStep = BattleStep::Fighting;
       break;
     case BattleStep::Fighting:
       BattleFight(player);
@@ -92,7 +102,7 @@ int CGameApp::BattleUpdateFrame() {
     case BattleStep::ClearFade:
       BattleKeepPlayerCurrent(player);
       numberDisplay->SetValue(GetMoney());
-      if (BattleFade(kIntroAlpha, 0, kFadeStep) == 0) sceneStep = BattleStep::EndingStoryStart;
+      if (BattleFade(kIntroAlpha, kFadeDown, kFadeStep) == 0) sceneStep = BattleStep::EndingStoryStart;
       break;
     case BattleStep::EndingStoryStart:
       BattleStartStory(stageInfo.endingStory, BattleStep::EndingStory, BattleStep::ClearFadeOut);
@@ -101,7 +111,7 @@ int CGameApp::BattleUpdateFrame() {
       BattleStory(BattleStep::ClearFadeOut, stageClearedBefore);
       break;
     case BattleStep::ClearFadeOut:
-      if (BattleFade(0, 0, kFadeStep) == 0 && StepVolumeFade(kClearVolume, 0, kVolumeStep) == 0)
+      if (BattleFade(0, kFadeDown, kFadeStep) == 0 && StepVolumeFade(kClearVolume, kFadeDown, kVolumeStep) == 0)
         sceneStep = BattleStep::Cleared;
       break;
     case BattleStep::Cleared:
@@ -116,7 +126,7 @@ int CGameApp::BattleUpdateFrame() {
       if (SlideOverlay(kTimeUpStart, kTimeUpTarget, kTimeUpFactor) == 0) sceneStep = BattleStep::DefeatFadeOut;
       break;
     case BattleStep::DefeatFadeOut:
-      if (BattleFade(0, 0, kFadeStep) == 0 && StepVolumeFade(kDefeatVolume, 0, kVolumeStep) == 0)
+      if (BattleFade(0, kFadeDown, kFadeStep) == 0 && StepVolumeFade(kDefeatVolume, kFadeDown, kVolumeStep) == 0)
         sceneStep = BattleStep::Defeated;
       break;
     default:
@@ -131,9 +141,7 @@ void CGameApp::BattleKeepPlayerCurrent(CTank* player) {
   player->Move();
   player->SetPositionOverride(0, 0, 0);
   player->Update();
-  plat::Matrix view;
-  player->CopyViewMatrix(&view);
-  skyBoard->UpdateFrame(view);
+  BattleSkyFollows(*player);
 }
 
 // A story the stage names starts in the message box ("Stage\Nothing": none, the step after it).
@@ -158,6 +166,7 @@ void CGameApp::BattleStory(int next, int seen) {
   gate.Reset();
 }
 
+// The fight, step by step; each part runs on every tank in list order.
 void CGameApp::BattleFight(CTank* player) {
   if (!player) {
     sceneStep = BattleStep::DefeatFadeOut;
@@ -167,103 +176,129 @@ void CGameApp::BattleFight(CTank* player) {
     sceneStep = BattleStep::TimeUp;
     return;
   }
+  BattleReadControls(*player);
+  battle->stageModel->UpdateFrame();
+  BattleShowValues(*player);
+  BattleMoveTanks(*player);
+  BattlePickUpCoins(*player);
+  BattlePairLoop();
+  BattleSkyFollows(*player);
+  BattleRunClock();
+  // Before this update's removals: the last enemy counts from the next update on.
+  if (BattleCleared()) sceneStep = BattleStep::ClearFade;
+  BattleDamageAndRemovals();
+}
 
-  // The controls: every drive action runs while its key is held; the entries stay set.
+// Every drive action runs while its key is held; the entries stay set.
+void CGameApp::BattleReadControls(CTank& player) {
   const bool left = actionState[ActionIndex::TurnLeft] != 0;
   const bool right = actionState[ActionIndex::TurnRight] != 0;
-  Drive(*player, left, TankAction::TurnLeft);
-  Drive(*player, right, TankAction::TurnRight);
-  Drive(*player, !left && !right, TankAction::NoTurn);
-  Drive(*player, actionState[ActionIndex::Forward] != 0, TankAction::Forward);
-  Drive(*player, actionState[ActionIndex::Back] != 0, TankAction::Backward);
+  Drive(player, left, TankAction::TurnLeft);
+  Drive(player, right, TankAction::TurnRight);
+  Drive(player, !left && !right, TankAction::NoTurn);
+  Drive(player, actionState[ActionIndex::Forward] != 0, TankAction::Forward);
+  Drive(player, actionState[ActionIndex::Back] != 0, TankAction::Backward);
   // The tank's own shot interval paces a held fire key.
   if (actionState[ActionIndex::Homing]) {
-    FireParams params = player->MakeFireParams();
-    params.targets = player->GetLockTargets();
-    player->FireHoming(params);
+    FireParams params = player.MakeFireParams();
+    params.targets = player.GetLockTargets();
+    player.FireHoming(params);
   }
-  if (actionState[ActionIndex::Decide]) player->FireStraight(player->MakeFireParams());
+  if (actionState[ActionIndex::Decide]) player.FireStraight(player.MakeFireParams());
   if (actionState[ActionIndex::KeyConfig]) {
     actionState[ActionIndex::KeyConfig] = 0;
     if (input) input->ConfigureDevices();
   }
-  stageModel->UpdateFrame();
+}
 
-  // HP before this update's damage, ammunition after its shots and before its reload.
-  hpDisplay->SetValue(player->GetHP());
-  cpGauge->SetValues(player->GetMaxCP(), player->GetCP());
-  ammoDisplay->SetValue(player->GetAmmo());
+// HP before this update's damage, ammunition after its shots and before its reload.
+void CGameApp::BattleShowValues(CTank& player) {
+  battle->hpDisplay->SetValue(player.GetHP());
+  battle->cpGauge->SetValues(player.GetMaxCP(), player.GetCP());
+  battle->ammoDisplay->SetValue(player.GetAmmo());
   numberDisplay->SetValue(GetMoney());
+}
 
-  // Every tank moves; the enemies aim at where the player's tank has just moved to.
-  tankFrames.clear();
-  for (auto& tank : tanks) {
-    tankFrames.push_back(BattleTankFrame{});
-    const plat::Vec3 at = player->GetPosition();
+// Every tank moves with a fresh frame; the enemies aim at where the player's tank (the first)
+// has just moved to.
+void CGameApp::BattleMoveTanks(CTank& player) {
+  battle->tankFrames.clear();
+  for (auto& tank : battle->tanks) {
+    battle->tankFrames.push_back(BattleTankFrame{});
+    const plat::Vec3 at = player.GetPosition();
     tank->SetTargetPosition(at.x, at.y, at.z);
     tank->Move();
   }
+}
 
+// The coins the player's tank touches; the money they add counts as this battle's.
+void CGameApp::BattlePickUpCoins(CTank& player) {
   int picked = 0;
-  if (moneyItems->PickUpMoney(player->model.GetWorldBoundsMin(), player->model.GetWorldBoundsMax(), &picked)) {
-    if (soundManager) soundManager->Play("お金ゲット");
-    const int before = GetMoney();
-    AddMoney(picked);  // refused whole past the limit, the coins gone all the same
-    battleMoney += GetMoney() - before;
-  }
+  if (!battle->moneyItems->PickUpMoney(player.model.GetWorldBoundsMin(), player.model.GetWorldBoundsMax(), &picked))
+    return;
+  if (soundManager) soundManager->Play("お金ゲット");
+  const int before = GetMoney();
+  AddMoney(picked);  // refused whole past the limit, the coins gone all the same
+  battleMoney += GetMoney() - before;
+}
 
-  // Shots against the stage and the other side, tanks pushing each other out, locks between
-  // the player and the enemies, the stage's floors and walls and its bounds. The boxes stand
-  // where the last update put them; the overrides apply in the damage loop below.
-  const plat::Mesh* mesh = stageModel->GetMesh();
-  const plat::Vec3 areaMin = stageModel->GetWorldBoundsMin(), areaMax = stageModel->GetWorldBoundsMax();
+// Shots against the stage and the other side, tanks pushing each other out, locks between
+// the player and the enemies, the stage's floors and walls and its bounds. The boxes stand
+// where the last update put them; the overrides apply in the damage loop.
+void CGameApp::BattlePairLoop() {
+  const plat::Mesh* mesh = battle->stageModel->GetMesh();
+  const plat::Vec3 areaMin = battle->stageModel->GetWorldBoundsMin(), areaMax = battle->stageModel->GetWorldBoundsMax();
   const plat::Viewport* viewport = GetViewport();
-  for (size_t i = 0; i < tanks.size(); ++i) {
-    CTank& a = *tanks[i];
-    BattleTankFrame& frame = tankFrames[i];
+  for (size_t i = 0; i < battle->tanks.size(); ++i) {
+    CTank& a = *battle->tanks[i];
+    BattleTankFrame& frame = battle->tankFrames[i];
     a.HitTestShotsOnMesh(mesh);
     a.CullShots(areaMin, areaMax);
-    for (size_t j = 0; j < tanks.size(); ++j) {
-      CTank& b = *tanks[j];
+    for (size_t j = 0; j < battle->tanks.size(); ++j) {
+      CTank& b = *battle->tanks[j];
       if (a.IsEnemySide() != b.IsEnemySide())
         b.HitTestShots(a.GetPositionPtr(), a.model.GetWorldBoundsMin(), a.model.GetWorldBoundsMax(),
                        &frame.positionOverride, &frame.damageSum);
       if (j == i) continue;
-      a.model.PushOutOfBox(b.model.GetWorldBoundsMin(), b.model.GetWorldBoundsMax(), &tankFrames[j].positionOverride);
-      if (a.IsPlayer() == b.IsPlayer()) continue;
-      if (a.IsInLockArea(viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
-                         b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr()))
-        a.AddLock(b.GetAimPoint(), viewport, a.GetProjectionMatrix(), a.GetViewMatrix(), b.model.GetWorldMatrixPtr(),
-                  b.model.GetBoundsMinPtr(), b.model.GetBoundsMaxPtr(), b.GetMaxHPPtr(), b.GetHPPtr(), 0, 1);
-      else
-        a.RemoveLock(b.GetAimPoint());
+      a.model.PushOutOfBox(b.model.GetWorldBoundsMin(), b.model.GetWorldBoundsMax(), &battle->tankFrames[j].positionOverride);
+      if (a.IsPlayer() != b.IsPlayer()) KeepLock(a, b, viewport);
     }
     BattleStageContact(a, &frame.positionOverride);
-    stageModel->ClampInsideBounds(a.model.GetWorldBoundsMin(), a.model.GetWorldBoundsMax(), &frame.positionOverride);
+    battle->stageModel->ClampInsideBounds(a.model.GetWorldBoundsMin(), a.model.GetWorldBoundsMax(), &frame.positionOverride);
   }
+}
 
+// The sky follows the player's tank camera.
+void CGameApp::BattleSkyFollows(CTank& player) {
   plat::Matrix view;
-  player->CopyViewMatrix(&view);
-  skyBoard->UpdateFrame(view);
+  player.CopyViewMatrix(&view);
+  battle->skyBoard->UpdateFrame(view);
+}
 
-  // The clock runs while an enemy lives.
+// The clock runs while an enemy lives; the live enemies and the seconds left are shown.
+void CGameApp::BattleRunClock() {
   int live = 0;
   CountLiveEnemies(live);
-  enemyCountDisplay->SetValue(live);
+  battle->enemyCountDisplay->SetValue(live);
   CTimer& clock = sceneTimers[SceneTimer::BattleClock];
   if (live > 0 && clock.GetElapsed() >= kClockSeconds) {
     timeLeft = std::max(timeLeft - 1, 0);
     clock.Reset();
   }
-  timeDisplay->SetValue(timeLeft);
+  battle->timeDisplay->SetValue(timeLeft);
+}
 
-  // Before this update's removals: the last enemy counts from the next update on.
-  if (tanks.size() == 1 && moneyItems->GetCoinCount() == 0 && tanks.front()->IsPlayer())
-    sceneStep = BattleStep::ClearFade;
+// Only the player's tank is left and no coin is on the field.
+bool CGameApp::BattleCleared() const {
+  return battle->tanks.size() == 1 && battle->moneyItems->GetCoinCount() == 0 && battle->tanks.front()->IsPlayer();
+}
 
-  for (size_t i = 0; i < tanks.size();) {
-    CTank& tank = *tanks[i];
-    const BattleTankFrame& frame = tankFrames[i];
+// Every tank takes its frame's override and damage and runs its update and reload; a tank out
+// of HP starts to explode, and one whose explosion has ended goes.
+void CGameApp::BattleDamageAndRemovals() {
+  for (size_t i = 0; i < battle->tanks.size();) {
+    CTank& tank = *battle->tanks[i];
+    const BattleTankFrame& frame = battle->tankFrames[i];
     tank.SetPositionOverride(frame.positionOverride.x, frame.positionOverride.y, frame.positionOverride.z);
     tank.ApplyDamage(frame.damageSum);
     tank.Update();
@@ -283,19 +318,19 @@ void CGameApp::BattleFight(CTank* player) {
 // A dead tank goes: an enemy drops its money as coins; no lock and no homing shot refers to
 // it any more; it is deleted with its frame data.
 void CGameApp::BattleRemoveTank(size_t index) {
-  CTank& tank = *tanks[index];
+  CTank& tank = *battle->tanks[index];
   if (!tank.IsPlayer() && tank.GetMoney() > 0) {
-    moneyItems->SpawnMoney(tank.GetPosition(), tank.GetMoney());
+    battle->moneyItems->SpawnMoney(tank.GetPosition(), tank.GetMoney());
     if (soundManager) soundManager->Play("お金出現");
   }
   const plat::Vec3* key = tank.GetAimPoint();
-  for (auto& other : tanks) {
+  for (auto& other : battle->tanks) {
     other->RemoveLock(key);
     other->ForgetTarget(key);
   }
   tank.InvalidateDeviceObjects();
-  tanks.erase(tanks.begin() + static_cast<std::ptrdiff_t>(index));
-  tankFrames.erase(tankFrames.begin() + static_cast<std::ptrdiff_t>(index));
+  battle->tanks.erase(battle->tanks.begin() + static_cast<std::ptrdiff_t>(index));
+  battle->tankFrames.erase(battle->tankFrames.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 // The clear goes into the live game (the place's reached stage, the places it opens), then
@@ -315,7 +350,7 @@ void CGameApp::BattleWriteClear() {
 }
 
 void CGameApp::BattleStageContact(CTank& tank, plat::Vec3* positionOverride) {
-  const plat::Mesh* mesh = stageModel ? stageModel->GetMesh() : nullptr;
+  const plat::Mesh* mesh = battle->stageModel ? battle->stageModel->GetMesh() : nullptr;
   if (!mesh) return;
   // Rays against the stage mesh as it is loaded, from the position before this update's move.
   const plat::Vec3 low = tank.GetPreviousPosition();
@@ -334,10 +369,10 @@ void CGameApp::BattleStageContact(CTank& tank, plat::Vec3* positionOverride) {
   }
   // A step within reach overhead lifts the tank onto it; the face the origin lies on is no
   // ceiling.
-  if (mesh->Intersect(low, {0, 1, 0}, &contactHits)) {
-    const auto above = std::find_if(contactHits.begin(), contactHits.end(),
+  if (mesh->Intersect(low, {0, 1, 0}, &battle->contactHits)) {
+    const auto above = std::find_if(battle->contactHits.begin(), battle->contactHits.end(),
                                     [](const plat::MeshHit& h) { return h.distance > 0; });
-    if (above != contactHits.end() && above->distance < kCeilingReach) positionOverride->y = low.y + above->distance;
+    if (above != battle->contactHits.end() && above->distance < kCeilingReach) positionOverride->y = low.y + above->distance;
   }
   // A wall nearer than the reach throws the tank back from where it was, away from the wall.
   struct WallRay {

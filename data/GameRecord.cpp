@@ -46,3 +46,8 @@ void StageInfo::ReleaseEnemies() {
   enemies.clear();
   for (auto& parts : enemyParts) parts.clear();
 }
+
+int PartLevelValue(const PartRecord& part, const std::vector<int> PartRecord::*table) {
+  const std::vector<int>& values = part.*table;
+  return part.level >= 0 && static_cast<size_t>(part.level) < values.size() ? values[static_cast<size_t>(part.level)] : 0;
+}

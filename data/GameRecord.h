@@ -55,6 +55,10 @@ using PartPtr = std::shared_ptr<PartRecord>;
 using PartsByName = std::multimap<std::string, PartPtr>;
 using PartsByPrice = std::multimap<int, PartPtr>;
 
+// The value of one of the part's per-level tables at the part's level (its attack, its
+// customize price, ...); 0 for a level the table has no entry for.
+int PartLevelValue(const PartRecord& part, const std::vector<int> PartRecord::*table);
+
 struct UnitRecord {
   int characterId = 0;
   std::string modelFile;

@@ -1,10 +1,13 @@
 #include "data/MapItemMaster.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "data/WordCursor.h"
+#include "platform/Encoding.h"
 
-int ReadMapItemWords(const std::vector<std::string>& words, std::map<int, MapItemRecord>& items) {
+int ReadMapItemWords(const std::vector<std::string>& words, std::map<int, MapItemRecord>& items,
+                     std::vector<MapItemRecord>* dropped) {
   const std::string kRecord = "／／";
   // The numbers carry over from one record to the next.
   int tabStop = 0, x = 0, y = 0, maxStages = 0;
@@ -24,7 +27,13 @@ int ReadMapItemWords(const std::vector<std::string>& words, std::map<int, MapIte
     item.position.x = static_cast<float>(x);
     item.position.y = static_cast<float>(y);
     item.maxStages = maxStages;
-    items.emplace(tabStop, std::move(item));
+    const auto [kept, isNew] = items.emplace(tabStop, item);
+    if (isNew) continue;
+    // The town map has one window per tab stop: the second place would never show.
+    if (dropped) dropped->push_back(std::move(item));
+    else
+      plat::PrintCp932(stderr, "map items: tab stop " + std::to_string(tabStop) + " is " + kept->second.name +
+                                   "'s; the place " + item.name + " is dropped\n");
   }
   return 1;
 }

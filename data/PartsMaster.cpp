@@ -63,6 +63,24 @@ const PartRecord* FindMasterPart(const PartsByName& byName, const std::string& n
 
 int ClampLevel(int level, const PartRecord& part) { return std::clamp(level, 1, std::max(part.levelLimit, 1)); }
 
+PartPtr ReadPartEntry(CWordCursor& c, const PartsByName& master, const std::string& noOwner,
+                      const std::function<bool(const std::string&)>& isOwner) {
+  const PartRecord* source = FindMasterPart(master, c.Word());
+  int level = source ? source->level : 1;
+  c.ReadInt(level);
+  c.Step();
+  std::string owner = noOwner;
+  if (!c.AtEnd() && isOwner(c.Word())) {
+    owner = c.Word();
+    c.Step();
+  }
+  if (!source) return nullptr;
+  auto part = std::make_shared<PartRecord>(*source);
+  part->level = ClampLevel(level, *part);
+  part->owner = owner;
+  return part;
+}
+
 int ReadPartsMasterWords(const std::vector<std::string>& words, PartsByPrice byPrice[kPartKindCount],
                          PartsByName byName[kPartKindCount]) {
   CWordCursor c(words);

@@ -1,9 +1,11 @@
 // The parts master and the combination master, read from their word lists.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "data/GameRecord.h"
+#include "data/WordCursor.h"
 
 // Highest level limit a part may have; a larger value in a master is held at it.
 constexpr int kMaxLevelLimit = 1000;
@@ -22,3 +24,12 @@ int KindOfWord(const std::string& word);
 const PartRecord* FindMasterPart(const PartsByName& byName, const std::string& name);
 // A level held within 1 … the part's level limit.
 int ClampLevel(int level, const PartRecord& part);
+
+// One entry of a part list (a save's owned parts, a stage's enemy parts) with the cursor on its
+// name: the name, the level and, when `isOwner` takes the word after the level, that word as
+// the owner (else the owner is `noOwner` and the word is left for the next entry). The cursor
+// ends on the word after the entry. The part is a copy of the master part of the name with
+// the level, held within its limit, and the owner; null for a name the master does not know,
+// whose words are passed over all the same.
+PartPtr ReadPartEntry(CWordCursor& c, const PartsByName& master, const std::string& noOwner,
+                      const std::function<bool(const std::string&)>& isOwner);

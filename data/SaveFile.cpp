@@ -1,57 +1,29 @@
 #include "data/SaveFile.h"
 
 #include "data/PartsMaster.h"
+#include "data/SectionReader.h"
 #include "data/WordCursor.h"
 
 namespace {
 
-const std::string kRecord = "／／";
 const std::string kNothing = "Nothing";
 const std::string kSaveTime = "セーブ日時";
 const std::string kStages = "／／ステージ情報";
-const std::string kStagesEnd = "／／ステージ情報終わり";
 const std::string kUnits = "／／味方タンク情報";
-const std::string kUnitsEnd = "／／味方タンク情報終わり";
 const std::string kParts = "／／所持パーツ情報";
-const std::string kPartsEnd = "／／所持パーツ情報終わり";
 const std::string kMoney = "所持金";
-const std::string kListStart[kPartKindCount] = {"／／武器", "／／ボディ", "／／キャタピラ"};
-const std::string kListEnd[kPartKindCount] = {"／／武器終わり", "／／ボディ終わり", "／／キャタピラ終わり"};
 
-void ReadUnit(CWordCursor& c, UnitRecord& u) {
-  while (!c.AtEnd() && !c.Is(kRecord)) {
-    if (c.Is("操縦者名")) c.ReadWord(u.pilotName);
-    if (c.Is("操縦者名ローマ字")) c.ReadWord(u.pilotNameRomaji);
-    if (c.Is("タンクタイプ")) c.ReadWord(u.tankType);
-    if (c.Is("キャラＩＤ")) c.ReadInt(u.characterId);
-    if (c.Is("出撃フラグ")) c.ReadInt(u.sortieFlag);
-    if (c.Is("最大ＨＰ")) c.ReadInt(u.maxHp);
-    if (c.Is("ＨＰ")) c.ReadInt(u.hp);
-    if (c.Is("最大ＣＰ")) c.ReadInt(u.maxCp);
-    if (c.Is("ＣＰ")) c.ReadInt(u.cp);
-    c.Step();
-  }
-}
-
-// One part entry: name, level and, when it is a pilot of the record or "Nothing", the owner
-// word. The cursor ends on the word after the entry. A name the master does not know is
-// passed over with its level and owner word.
-void ReadPartEntry(CWordCursor& c, int kind, const PartsByName& master, GameRecord& r) {
-  const PartRecord* source = FindMasterPart(master, c.Word());
-  PartPtr part = source ? std::make_shared<PartRecord>(*source) : nullptr;
-  int level = source ? source->level : 1;
-  c.ReadInt(level);
-  c.Step();
-  std::string owner = kNothing;
-  if (!c.AtEnd() && (r.unitsByPilot.count(c.Word()) || c.Is(kNothing))) {
-    owner = c.Word();
-    c.Step();
-  }
-  if (!part) return;
-  part->level = ClampLevel(level, *part);
-  part->owner = owner;
-  r.partsByName[kind].emplace(part->name, part);
-  r.partsByPrice[kind].emplace(part->price, part);
+// One key pass of a unit record.
+void ReadUnitKeys(CWordCursor& c, UnitRecord& u) {
+  if (c.Is("操縦者名")) c.ReadWord(u.pilotName);
+  if (c.Is("操縦者名ローマ字")) c.ReadWord(u.pilotNameRomaji);
+  if (c.Is("タンクタイプ")) c.ReadWord(u.tankType);
+  if (c.Is("キャラＩＤ")) c.ReadInt(u.characterId);
+  if (c.Is("出撃フラグ")) c.ReadInt(u.sortieFlag);
+  if (c.Is("最大ＨＰ")) c.ReadInt(u.maxHp);
+  if (c.Is("ＨＰ")) c.ReadInt(u.hp);
+  if (c.Is("最大ＣＰ")) c.ReadInt(u.maxCp);
+  if (c.Is("ＣＰ")) c.ReadInt(u.cp);
 }
 
 }  // namespace
@@ -68,40 +40,31 @@ void ReadSaveRecordWords(const std::vector<std::string>& words, const PartsByNam
   }
 
   c.Step();
-  if (c.Is(kStages)) {
-    c.Step();
-    while (!c.AtEnd() && !c.Is(kStagesEnd)) {
-      const std::string place = c.Word();
-      StageProgress p;
-      c.ReadInt(p.opened) && c.ReadUnsigned(p.reachedStage) && c.ReadInt(p.lastStartedStage);
-      r.stageProgress.emplace(place, p);
-      c.Step();
-    }
-  }
+  ReadSection(c, kStages, [&] {
+    const std::string place = c.Word();
+    StageProgress p;
+    c.ReadInt(p.opened) && c.ReadUnsigned(p.reachedStage) && c.ReadInt(p.lastStartedStage);
+    r.stageProgress.emplace(place, p);
+  });
 
   c.Step();
-  if (c.Is(kUnits)) {
-    while (c.Step() && !c.Is(kUnitsEnd)) {
-      if (!c.Is(kRecord)) continue;
-      auto unit = std::make_shared<UnitRecord>();
-      c.Step();
-      ReadUnit(c, *unit);
-      r.unitsByPilot.emplace(unit->pilotName, unit);
-      r.unitsById.emplace(unit->characterId, unit);
-    }
-  }
+  ReadSection(c, kUnits, [&] {
+    if (!c.Is(kRecordMarker)) return;  // a stray word between the records
+    auto unit = std::make_shared<UnitRecord>();
+    ReadRecord(c, [&] { ReadUnitKeys(c, *unit); });
+    r.unitsByPilot.emplace(unit->pilotName, unit);
+    r.unitsById.emplace(unit->characterId, unit);
+  });
 
   c.Step();
-  if (c.Is(kParts)) {
-    while (c.Step() && !c.Is(kPartsEnd)) {
-      for (int k = 0; k < kPartKindCount; ++k) {
-        if (!c.Is(kListStart[k])) continue;
-        c.Step();
-        while (!c.AtEnd() && !c.Is(kListEnd[k])) ReadPartEntry(c, k, masterByName[k], r);
-        break;
-      }
+  // A free part's owner word is "Nothing" or left out.
+  const auto isOwner = [&](const std::string& word) { return r.unitsByPilot.count(word) || word == kNothing; };
+  ReadPartLists(c, kParts, [&](int kind) {
+    if (PartPtr part = ReadPartEntry(c, masterByName[kind], kNothing, isOwner)) {
+      r.partsByName[kind].emplace(part->name, part);
+      r.partsByPrice[kind].emplace(part->price, part);
     }
-  }
+  });
 
   c.Step();
   if (c.Is(kMoney)) c.ReadInt(r.money);
@@ -129,12 +92,12 @@ std::vector<std::string> BuildSaveItems(const GameRecord& r) {
     num(p.reachedStage);
     num(p.lastStartedStage);
   }
-  items.push_back(kStagesEnd);
+  items.push_back(SectionEnd(kStages));
 
   items.push_back(kUnits);
   for (const auto& [pilot, u] : r.unitsByPilot) {
     if (!u) continue;
-    items.insert(items.end(), {kRecord, "操縦者名", u->pilotName, "タンクタイプ", u->tankType, "キャラＩＤ"});
+    items.insert(items.end(), {kRecordMarker, "操縦者名", u->pilotName, "タンクタイプ", u->tankType, "キャラＩＤ"});
     num(u->characterId);
     items.push_back("出撃フラグ");
     num(u->sortieFlag);
@@ -146,22 +109,22 @@ std::vector<std::string> BuildSaveItems(const GameRecord& r) {
     num(u->maxCp);
     items.push_back("ＣＰ");
     num(u->cp);
-    items.push_back(kRecord);
+    items.push_back(kRecordMarker);
   }
-  items.push_back(kUnitsEnd);
+  items.push_back(SectionEnd(kUnits));
 
   items.push_back(kParts);
   for (int k = 0; k < kPartKindCount; ++k) {
-    items.push_back(kListStart[k]);
+    items.push_back(PartListMarker(k));
     for (const auto& [price, part] : r.partsByPrice[k]) {
       if (!part) continue;
       items.push_back(part->name);
       num(part->level);
       items.push_back(part->owner);
     }
-    items.push_back(kListEnd[k]);
+    items.push_back(SectionEnd(PartListMarker(k)));
   }
-  items.push_back(kPartsEnd);
+  items.push_back(SectionEnd(kParts));
 
   items.push_back(kMoney);
   num(r.money);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/TextureCache.h"
+#include "engine/QuadDraw.h"
 
 CNumberDisplay::~CNumberDisplay() { DeleteDeviceObjects(); }
 
@@ -59,36 +59,13 @@ int CNumberDisplay::SetValue(int value) {
   return 0;
 }
 
+// The digits draw with no depth test, linearly filtered.
 int CNumberDisplay::Render() {
-  TextureCache& cache = g_textureCache;
-  plat::GfxDevice* device = cache.device;
-  if (!device || !cache.screenQuadBuffer || !cache.quadIndexBuffer) return 0;
-
-  device->SetVertexFormat(plat::kFvfScreenQuad);
-  device->SetRenderState(plat::RenderState::ZEnable, 0);
-  device->SetStageState(0, plat::StageState::MinFilter, plat::kFilterLinear);
-  device->SetStageState(0, plat::StageState::MagFilter, plat::kFilterLinear);
+  CQuadDraw draw(plat::kFvfScreenQuad, false, true);
   for (const DigitCell* cell : cells) {
     if (!cell->visible || cell->digit < 0 || cell->digit >= static_cast<int>(digitRects.size())) continue;
-    const FrameRect& t = digitRects[cell->digit];
-    if (auto* v = static_cast<ScreenVertex*>(cache.screenQuadBuffer->Lock())) {
-      const float x = cell->position.x, y = cell->position.y, z = cell->position.z;
-      const float w = cell->size.x, h = cell->size.y;
-      v[0] = {x, y, z, 1.0f, argb, t.left, t.top};
-      v[1] = {x + w, y, z, 1.0f, argb, t.right, t.top};
-      v[2] = {x + w, y + h, z, 1.0f, argb, t.right, t.bottom};
-      v[3] = {x, y + h, z, 1.0f, argb, t.left, t.bottom};
-      cache.screenQuadBuffer->Unlock();
-    }
-    device->SetTexture(0, texture);
-    device->SetStreamSource(cache.screenQuadBuffer.get(), sizeof(ScreenVertex));
-    device->SetIndices(cache.quadIndexBuffer.get(), 0);
-    device->DrawIndexedPrimitive(0, 4, 0, 2);
+    draw.DrawRect(cell->position, cell->size.x, cell->size.y, argb, digitRects[cell->digit], texture);
   }
-  device->SetTexture(0, nullptr);
-  device->SetRenderState(plat::RenderState::ZEnable, 1);
-  device->SetStageState(0, plat::StageState::MinFilter, plat::kFilterPoint);
-  device->SetStageState(0, plat::StageState::MagFilter, plat::kFilterPoint);
   return 0;
 }
 

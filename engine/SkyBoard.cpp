@@ -1,6 +1,6 @@
 #include "engine/SkyBoard.h"
 
-#include "engine/TextureCache.h"
+#include "engine/QuadDraw.h"
 
 CSkyBoard::CSkyBoard() { SetColor(255, 255, 255, 255); }
 
@@ -32,37 +32,13 @@ int CSkyBoard::UpdateFrame(plat::Matrix view) {
   return 0;
 }
 
+// The board hangs down from its top-left corner at the local origin (y up).
 int CSkyBoard::Render() {
-  TextureCache& cache = g_textureCache;
-  plat::GfxDevice* device = cache.device;
-  if (!device || !cache.worldQuadBuffer || !cache.quadIndexBuffer) return 0;
-
-  device->SetRenderState(plat::RenderState::Lighting, 0);
-  device->SetVertexFormat(plat::kFvfWorldQuad);
-  device->SetRenderState(plat::RenderState::ZEnable, depthTest ? 1 : 0);
-  if (linearFilter) {
-    device->SetStageState(0, plat::StageState::MinFilter, plat::kFilterLinear);
-    device->SetStageState(0, plat::StageState::MagFilter, plat::kFilterLinear);
-  }
-  if (auto* v = static_cast<WorldVertex*>(cache.worldQuadBuffer->Lock())) {
-    const float w = size.x, h = size.y;
-    v[0] = {0, 0, 0, argb, 0, 0};
-    v[1] = {w, 0, 0, argb, 1, 0};
-    v[2] = {w, -h, 0, argb, 1, 1};
-    v[3] = {0, -h, 0, argb, 0, 1};
-    cache.worldQuadBuffer->Unlock();
-  }
-  device->SetTransform(plat::TransformKind::World, worldMatrix);
-  device->SetTexture(0, texture);
-  device->SetStreamSource(cache.worldQuadBuffer.get(), sizeof(WorldVertex));
-  device->SetIndices(cache.quadIndexBuffer.get(), 0);
-  device->DrawIndexedPrimitive(0, 4, 0, 2);
-
-  device->SetTexture(0, nullptr);
-  device->SetRenderState(plat::RenderState::ZEnable, 1);
-  device->SetRenderState(plat::RenderState::Lighting, 1);
-  device->SetStageState(0, plat::StageState::MinFilter, plat::kFilterPoint);
-  device->SetStageState(0, plat::StageState::MagFilter, plat::kFilterPoint);
+  CQuadDraw draw(plat::kFvfWorldQuad, depthTest != 0, linearFilter != 0);
+  const float w = size.x, h = size.y;
+  const WorldVertex corners[4] = {
+      {0, 0, 0, argb, 0, 0}, {w, 0, 0, argb, 1, 0}, {w, -h, 0, argb, 1, 1}, {0, -h, 0, argb, 0, 1}};
+  draw.DrawWorld(worldMatrix, corners, texture);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/QuadDraw.h"
 #include "engine/TextureCache.h"
 
 namespace {
@@ -128,35 +129,8 @@ void CScreenQuad::SetTextureRect(float left, float top, float right, float botto
 }
 
 int CScreenQuad::Render() {
-  TextureCache& cache = g_textureCache;
-  plat::GfxDevice* device = cache.device;
-  if (!device || !cache.screenQuadBuffer || !cache.quadIndexBuffer) return 0;
-
-  device->SetVertexFormat(plat::kFvfScreenQuad);
-  device->SetRenderState(plat::RenderState::ZEnable, depthTest ? 1 : 0);
-  if (linearFilter) {
-    device->SetStageState(0, plat::StageState::MinFilter, plat::kFilterLinear);
-    device->SetStageState(0, plat::StageState::MagFilter, plat::kFilterLinear);
-  }
-  if (auto* v = static_cast<ScreenVertex*>(cache.screenQuadBuffer->Lock())) {
-    const float x = position.x, y = position.y, z = position.z;
-    const float w = size.x, h = size.y;
-    const FrameRect& t = textureRect;
-    v[0] = {x, y, z, 1.0f, argb, t.left, t.top};
-    v[1] = {x + w, y, z, 1.0f, argb, t.right, t.top};
-    v[2] = {x + w, y + h, z, 1.0f, argb, t.right, t.bottom};
-    v[3] = {x, y + h, z, 1.0f, argb, t.left, t.bottom};
-    cache.screenQuadBuffer->Unlock();
-  }
-  if (texture) device->SetTexture(0, texture);
-  device->SetStreamSource(cache.screenQuadBuffer.get(), sizeof(ScreenVertex));
-  device->SetIndices(cache.quadIndexBuffer.get(), 0);
-  device->DrawIndexedPrimitive(0, 4, 0, 2);
-
-  device->SetTexture(0, nullptr);
-  device->SetRenderState(plat::RenderState::ZEnable, 1);
-  device->SetStageState(0, plat::StageState::MinFilter, plat::kFilterPoint);
-  device->SetStageState(0, plat::StageState::MagFilter, plat::kFilterPoint);
+  CQuadDraw draw(plat::kFvfScreenQuad, depthTest != 0, linearFilter != 0);
+  draw.DrawRect(position, size.x, size.y, argb, textureRect, texture);
   return 0;
 }
 

@@ -170,6 +170,74 @@ bool PieceEnded(fluid_player_t* player) {
 
 float Clamp1(float v) { return v > 1.0f ? 1.0f : (v < -1.0f ? -1.0f : v); }
 
+uint32_t Le32(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+bool IsRiffWave(const uint8_t* p, size_t size) {
+  return size >= 12 && std::memcmp(p, "RIFF", 4) == 0 && std::memcmp(p + 8, "WAVE", 4) == 0;
+}
+
+// The longest sound the mix takes in, as 16-bit stereo at the output rate: 256 MiB, about
+// 25 minutes.
+constexpr uint64_t kMaxMixBytes = uint64_t(256) << 20;
+
+// SDL's WAV reader allocates a chunk's declared length before it reads the chunk, and the
+// conversion to the output rate sizes its buffer in an int. So a RIFF WAVE file whose chunks
+// run past its end is handed over with each length held to the bytes that are there (a copy
+// in *fixed), and one whose samples would fill more than kMaxMixBytes at the output rate is
+// refused. Anything else passes as it is.
+bool CheckWav(const uint8_t* p, size_t size, std::vector<uint8_t>* fixed, std::string* why) {
+  if (!IsRiffWave(p, size)) return true;
+  auto hold = [&](size_t at, uint32_t length) {
+    if (fixed->empty()) fixed->assign(p, p + size);
+    PutLe32(fixed->data() + at, length);
+  };
+  if (Le32(p + 4) > size - 8) hold(4, uint32_t(size - 8));
+  const uint8_t* format = nullptr;
+  uint32_t formatLength = 0, dataBytes = 0;
+  bool haveData = false;
+  for (size_t pos = 12; size - pos >= 8;) {
+    uint32_t length = Le32(p + pos + 4);
+    if (length > size - pos - 8) {
+      length = uint32_t(size - pos - 8);
+      hold(pos + 4, length);
+    }
+    if (!format && std::memcmp(p + pos, "fmt ", 4) == 0 && length >= 16) {
+      format = p + pos + 8;
+      formatLength = length;
+    } else if (!haveData && std::memcmp(p + pos, "data", 4) == 0) {
+      haveData = true;
+      dataBytes = length;
+    }
+    pos += 8 + size_t(length) + (length & 1);
+    if (pos > size) break;
+  }
+  if (!format || !haveData) return true;  // the reader refuses these itself
+  const uint32_t tag = Le16(format), channels = std::max<uint32_t>(Le16(format + 2), 1), rate = Le32(format + 4);
+  const uint32_t blockAlign = Le16(format + 12), bits = std::max<uint32_t>(Le16(format + 14), 1);
+  if (rate == 0) return true;
+  uint64_t frames = 0;
+  if ((tag == 0x0002 || tag == 0x0011) && formatLength >= 20 && blockAlign > 0) {
+    // MS and IMA ADPCM: blocks of a given number of frames.
+    const uint64_t blocks = (uint64_t(dataBytes) + blockAlign - 1) / blockAlign;
+    frames = blocks * Le16(format + 18);
+  } else {
+    frames = uint64_t(dataBytes) * 8 / (uint64_t(bits) * channels);
+  }
+  if (frames * (uint64_t(kRate) / rate + 1) * 4 > kMaxMixBytes) {
+    if (why)
+      *why = "the sound is longer than the mix takes (" + std::to_string(frames) + " frames at " +
+             std::to_string(rate) + " Hz)";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 float CentibelsToGain(int centibels) { return std::pow(10.0f, float(centibels) / 2000.0f); }
@@ -482,6 +550,15 @@ std::unique_ptr<SoundClip> SoundClip::LoadMemory(const void* data, size_t size, 
     if (error) *error = "empty sound file";
     return nullptr;
   }
+  // Sounds are WAV files, and MIDI files (SDL_mixer renders them whole). The other formats of
+  // SDL_mixer's loader are no sounds of the game, and a damaged one can crash it.
+  if (!IsRiffWave(static_cast<const uint8_t*>(data), size) && !IsStandardMidiFile(data, size)) {
+    if (error) *error = "not a WAV file";
+    return nullptr;
+  }
+  std::vector<uint8_t> fixed;
+  if (!CheckWav(static_cast<const uint8_t*>(data), size, &fixed, error)) return nullptr;
+  if (!fixed.empty()) data = fixed.data();
   SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
   Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
   if (!chunk) {

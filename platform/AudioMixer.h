@@ -35,15 +35,15 @@ class AudioPath {
   int slot_;
 };
 
-// One loaded sound: a WAV (or another format SDL2_mixer decodes) converted to the output
-// format, or a standard MIDI file kept as its bytes.
+// One loaded sound: a WAV file (or a standard MIDI file, rendered whole) converted to the
+// output format, or a standard MIDI file kept as its bytes.
 class SoundClip {
  public:
   ~SoundClip();
   SoundClip(const SoundClip&) = delete;
   SoundClip& operator=(const SoundClip&) = delete;
-  // Loads a file; null with a reason in *error when it cannot be read or decoded, or when no
-  // audio output is open.
+  // Loads a file; null with a reason in *error when it cannot be read or decoded, when a WAV
+  // file's samples would fill more than 256 MiB of the mix, or when no audio output is open.
   static std::unique_ptr<SoundClip> LoadFile(const std::string& fsPath, bool midi, std::string* error);
   static std::unique_ptr<SoundClip> LoadMemory(const void* data, size_t size, bool midi, std::string* error);
   bool IsMidi() const { return midi_; }

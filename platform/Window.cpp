@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 
 #include "platform/Encoding.h"
+#include "platform/X11WindowWatch.h"
 
 #include <SDL2/SDL.h>
 
@@ -138,6 +139,7 @@ std::unique_ptr<Window> Window::Create(const std::string& titleCp932, int width,
   // An unsynced swap: a swap waiting for 60 Hz would halve the update rate.
   SDL_GL_SetSwapInterval(0);
 
+  X11WindowWatch::Watch(sdlWindow);
   std::unique_ptr<Window> window(new Window());
   window->window_ = sdlWindow;
   window->context_ = context;
@@ -148,17 +150,28 @@ std::unique_ptr<Window> Window::Create(const std::string& titleCp932, int width,
 
 Window::~Window() {
   if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-  if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  if (window_) {
+    X11WindowWatch::Forget(window_);
+    SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+  }
 }
+
+bool Window::CloseOwed() const { return !goneReported_ && X11WindowWatch::Gone(window_); }
 
 bool Window::PeekEvent() {
   SDL_PumpEvents();
-  return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  return CloseOwed() || SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
 }
 
 bool Window::NextEvent(WindowEvent* event) {
   SDL_Event e;
-  if (!SDL_PollEvent(&e)) return false;
+  if (CloseOwed() || !SDL_PollEvent(&e)) {
+    // A window destroyed by another program closes as a close request does, once.
+    if (!CloseOwed()) return false;
+    goneReported_ = true;
+    if (event) *event = WindowEvent{WindowEventType::Close, 0};
+    return true;
+  }
   WindowEvent out;
   const UserEvents& user = Events();
   if (IsInputEvent(e)) {
@@ -190,8 +203,10 @@ bool Window::NextEvent(WindowEvent* event) {
 }
 
 void Window::WaitEvent() {
-  // With no event structure SDL waits and leaves the event in the queue.
-  SDL_WaitEvent(nullptr);
+  // With no event structure SDL waits and leaves the event in the queue. The loss of the
+  // window puts nothing there: it is looked for every tenth of a second.
+  while (!CloseOwed() && !SDL_WaitEventTimeout(nullptr, 100)) {
+  }
 }
 
 void Window::PostClose() { PushUser(Events().close, 0); }

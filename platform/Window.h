@@ -9,7 +9,7 @@ namespace plat {
 
 enum class WindowEventType {
   None,
-  Close,      // the user asked to close the window, or PostClose
+  Close,      // the user asked to close the window, another program destroyed it, or PostClose
   Quit,       // PostQuit: ends the message loop with `code`
   Minimized,  // the window was minimised
   Restored,   // the window was restored from minimised
@@ -62,7 +62,10 @@ class Window {
 
  private:
   Window() = default;
+  // The window was destroyed by another program and that Close is not handed out yet.
+  bool CloseOwed() const;
   void* window_ = nullptr;
+  bool goneReported_ = false;
   void* context_ = nullptr;
   int width_ = 0, height_ = 0;
 };

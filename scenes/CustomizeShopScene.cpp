@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "scenes/PartBench.h"
 #include "scenes/ShopScene.h"
 #include "script/MsgBox.h"
 
@@ -12,12 +13,12 @@ namespace {
 
 // The customize price of raising the part from its level to the next (0 when the part has
 // none for its level).
-int CustomizePrice(const PartRecord& part) {
-  const size_t level = static_cast<size_t>(part.level);
-  return part.level >= 0 && level < part.customizePrice.size() ? part.customizePrice[level] : 0;
-}
+int CustomizePrice(const PartRecord& part) { return PartLevelValue(part, &PartRecord::customizePrice); }
 
-void RaiseLevel(CGameApp&, PartRecord& part) { ++part.level; }
+bool RaiseLevel(CGameApp&, PartRecord& part) {
+  ++part.level;
+  return true;
+}
 
 const ShopSetup kCustomizeShop = {
     "CustomizeShop.mid",
@@ -49,12 +50,12 @@ int CGameApp::CustomizeShopDeleteDeviceObjects() { return ShopDeleteDeviceObject
 // Every owned part of the kind, free and equipped.
 int CGameApp::CustomizeShopChooseKind() { return ShopChooseKind(liveRecord.partsByName, false, kThreeColumnGrid); }
 
-int CGameApp::CustomizeShopFade(int target, int up, int step) { return ShopFade(target, up, step); }
+int CGameApp::CustomizeShopFade(int target, FadeDirection direction, int step) { return ShopFade(target, direction, step); }
 
 // "それは、<name>だな。現在のカスタマイズポイントは、<level> だ。", the end of the customizing
 // for a part at its limit, and the pilot who has it equipped.
 void CGameApp::CustomizeShopShowPartInfo() {
-  const ViewEntry* view = Selected(partViews, selectedPartView);
+  const ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
   const PartRecord* part = view ? view->Part() : nullptr;
   if (!part) return;
   std::string text = "それは、" + part->name + "だな。現在のカスタマイズポイントは、" + std::to_string(part->level);

@@ -14,7 +14,7 @@ const StorySceneSetup kEnding = {
 int CGameApp::EndingInitDeviceObjects() { return StoryInitDeviceObjects(); }
 int CGameApp::EndingRestoreDeviceObjects() { return StoryRestoreDeviceObjects(); }
 int CGameApp::EndingStartScene() { return StoryStartScene(kEnding); }
-int CGameApp::EndingFade(int target, int up, int step) { return StoryFade(target, up, step); }
+int CGameApp::EndingFade(int target, FadeDirection direction, int step) { return StoryFade(target, direction, step); }
 int CGameApp::EndingUpdateFrame() { return StoryUpdateFrame(kEnding); }
 int CGameApp::EndingRenderScene() { return StoryRenderScene(kEnding); }
 int CGameApp::EndingInvalidateDeviceObjects() { return StoryInvalidateDeviceObjects(); }

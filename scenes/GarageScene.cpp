@@ -5,11 +5,11 @@
 // the live record, which only the save menu writes.
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/KeyGatePass.h"
 #include "app/SceneFade.h"
 #include "data/StageFile.h"
 #include "engine/Camera.h"
@@ -19,6 +19,8 @@
 #include "platform/Encoding.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
+#include "scenes/GarageObjects.h"
+#include "scenes/PartBench.h"
 #include "script/MsgBox.h"
 
 namespace {
@@ -50,11 +52,6 @@ bool KindOfCaption(const std::string& caption, PartKind* kind) {
   return false;
 }
 
-// The value of a per-level table at the part's level (0 outside the table).
-int LevelValue(const std::vector<int>& table, int level) {
-  return level >= 0 && static_cast<size_t>(level) < table.size() ? table[static_cast<size_t>(level)] : 0;
-}
-
 // "label" + one star per point + a line feed.
 void AppendStarLine(std::string& text, const char* label, int value) {
   text += label;
@@ -66,13 +63,13 @@ void AppendStarLine(std::string& text, const char* label, int value) {
 std::string StarLines(const PartRecord& part) {
   std::string text;
   if (part.kind == PartKindWord(PartKind::Weapon)) {
-    AppendStarLine(text, "攻撃力：", LevelValue(part.attack, part.level));
-    AppendStarLine(text, "連射性：", LevelValue(part.rateOfFire, part.level));
-    AppendStarLine(text, "ホーミング性：", LevelValue(part.homing, part.level));
+    AppendStarLine(text, "攻撃力：", PartLevelValue(part, &PartRecord::attack));
+    AppendStarLine(text, "連射性：", PartLevelValue(part, &PartRecord::rateOfFire));
+    AppendStarLine(text, "ホーミング性：", PartLevelValue(part, &PartRecord::homing));
   } else if (part.kind == PartKindWord(PartKind::Body)) {
-    AppendStarLine(text, "耐久値：", LevelValue(part.durability, part.level));
+    AppendStarLine(text, "耐久値：", PartLevelValue(part, &PartRecord::durability));
   } else if (part.kind == PartKindWord(PartKind::Caterpillar)) {
-    AppendStarLine(text, "機動力：", LevelValue(part.mobility, part.level));
+    AppendStarLine(text, "機動力：", PartLevelValue(part, &PartRecord::mobility));
   }
   return text;
 }
@@ -86,72 +83,37 @@ void ShowFace(const std::string& pilot) {
   if (g_msgBox) g_msgBox->SetCharaPicture(FaceAlias(pilot));
 }
 
-// What one pass of a choice step's key gate takes: each flag the step reads is cleared when
-// set, so a held key acts once. Nothing while the gate is closed.
-struct KeyPass {
-  bool previous = false, next = false, cancel = false, decide = false;
-  // A pass that ends with cancel or decide leaves the gate as it is; any other restarts it.
-  bool Ends() const { return cancel || decide; }
-};
-
-bool TakeKey(int* actionState, int key) {
-  if (!actionState[key]) return false;
-  actionState[key] = 0;
-  return true;
-}
-
-std::optional<KeyPass> OpenKeyPass(CTimer& gate, int* actionState, int previousKey, int nextKey, bool readsCancel) {
-  if (gate.GetElapsed() < kKeyGateSeconds) return std::nullopt;
-  KeyPass keys;
-  keys.previous = TakeKey(actionState, previousKey);
-  keys.next = TakeKey(actionState, nextKey);
-  keys.cancel = readsCancel && TakeKey(actionState, ActionIndex::Cancel);
-  keys.decide = TakeKey(actionState, ActionIndex::Decide);
-  return keys;
-}
-
 }  // namespace
 
 // ---- Hooks -----------------------------------------------------------------------------------
 
 int CGameApp::GarageInitDeviceObjects() {
-  selectedTankView.reset();
-  shownSortieView.reset();
-  selectedLeftButton.reset();
-  selectedRightButton.reset();
-  selectedPartView.reset();
-  sceneCamera = std::make_unique<CCamera>();
-  sceneCamera->InitDeviceObjects(device);
-  buttonSprite = std::make_unique<CScreenQuad>();
-  buttonSprite->Init();
-  tankModel = std::make_unique<CModel>();
-  tankModel->InitDeviceObjects();
-  partModel = std::make_unique<CModel>();
-  partModel->InitDeviceObjects();
+  partBench = std::make_unique<PartBench>(device);
+  garage = std::make_unique<GarageObjects>();
   return 0;
 }
 
 int CGameApp::GarageRestoreDeviceObjects() {
   // Parts raised in the customize shop show in their tanks from here on.
   ResolvePartCombinations(liveRecord.unitsByPilot);
-  buttonSprite->LoadTexture("Nothing");
-  tankModel->RestoreDeviceObjects("Nothing");
-  partModel->RestoreDeviceObjects("Nothing");
+  partBench->buttonSprite->LoadTexture("Nothing");
+  garage->tankModel->RestoreDeviceObjects("Nothing");
+  partBench->partModel->RestoreDeviceObjects("Nothing");
   return 0;
 }
 
 int CGameApp::GarageStartScene() {
-  sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
-  AddGarageButtons(leftButtons, rightButtons);
-  BuildTankViews(tankViews, liveRecord.unitsById, *tankModel);
+  partBench->sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
+  AddGarageButtons(partBench->leftButtons, partBench->rightButtons);
+  BuildTankViews(garage->tankViews, liveRecord.unitsById, *garage->tankModel);
   UnitPtr firstUnit;
   for (const auto& [pilot, unit] : liveRecord.unitsByPilot)
     if (unit && !firstUnit) firstUnit = unit;
   if (!firstUnit) {
     // Nothing to show or change; leaving still works.
     plat::PrintCp932(stderr, "garage: the live record has no allied unit\n");
-    sortieView.clear();
-    shownSortieView.reset();
+    garage->sortieView.clear();
+    garage->shownSortieView.reset();
   } else {
     if (SelectSortieUnit() < 0) {
       // Saves keep one flagged unit; a record without any goes out with the first pilot.
@@ -159,62 +121,70 @@ int CGameApp::GarageStartScene() {
       liveRecord.sortieUnit = firstUnit;
       plat::PrintCp932(stderr, "garage: no allied unit had the sortie flag; " + firstUnit->pilotName + " goes out\n");
     }
-    BuildSortieView(sortieView, shownSortieView, liveRecord.sortieUnit.get(), *tankModel);
+    BuildSortieView(garage->sortieView, garage->shownSortieView, liveRecord.sortieUnit.get(), *garage->tankModel);
   }
-  buttonSprite->Place(0, 0, 1.0f, 0, 0, 0, 255, 0);
-  tankModel->StartScene();
-  partModel->StartScene();
-  buttonSprite->SetAlpha(0);
-  tankModel->SetAlpha(0);
-  partModel->SetAlpha(0);
+  partBench->buttonSprite->Place(0, 0, 1.0f, 0, 0, 0, 255, 0);
+  garage->tankModel->StartScene();
+  partBench->partModel->StartScene();
+  partBench->buttonSprite->SetAlpha(0);
+  garage->tankModel->SetAlpha(0);
+  partBench->partModel->SetAlpha(0);
+  // The cursor and the box fade in with the rest, the box empty until the main page: not
+  // the last scene's page.
+  if (mouseCursor) mouseCursor->SetAlpha(0);
+  if (g_msgBox) {
+    g_msgBox->SetAlphaAll(0);
+    g_msgBox->ClearPage();
+  }
   if (midiPlayer) midiPlayer->Play("Garage.mid");
   return 0;
 }
 
-int CGameApp::GarageFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], tankModel->GetAlpha(), target, up, step,
+int CGameApp::GarageFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], garage->tankModel->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
-                    move(buttonSprite);
-                    move(tankModel);
-                    move(partModel);
+                    partBench->ForEachDrawable([&](auto& object) { move(&object); });
+                    garage->ForEachDrawable([&](auto& object) { move(&object); });
                     move(g_msgBox);
                     move(mouseCursor);
                   });
 }
 
 int CGameApp::GarageUpdateFrame() {
-  sceneCamera->UpdateFrame();
+  partBench->sceneCamera->UpdateFrame();
   if (g_msgBox) g_msgBox->UpdateFrame();
   if (mouseCursor) mouseCursor->Animate();
 
   switch (sceneStep) {
     case GarageStep::FadeIn:
-      if (GarageFade(255, 1, 5) == 0) sceneStep = GarageStep::MainPage;
+      if (GarageFade(255, kFadeUp, kFadeStep) == 0) sceneStep = GarageStep::MainPage;
       break;
 
     case GarageStep::MainPage:
       GarageShowMainPage();
-      SelectFirst(leftButtons, selectedLeftButton);
+      SelectFirst(partBench->leftButtons, partBench->selectedLeftButton);
       sceneStep = GarageStep::MainButtons;
       break;
 
     case GarageStep::MainButtons: {
-      if (mouseCursor) PlaceCursorOnButton(*mouseCursor, leftButtons, selectedLeftButton);
-      CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, false);
-      if (!keys) break;
-      if (keys->previous) SelectPrevious(leftButtons, selectedLeftButton);
-      if (keys->next) SelectNext(leftButtons, selectedLeftButton);
-      if (keys->decide) {
+      if (mouseCursor) PlaceCursorOnButton(*mouseCursor, partBench->leftButtons, partBench->selectedLeftButton);
+      CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool decide = keys.Take(ActionIndex::Decide);
+      if (up) SelectPrevious(partBench->leftButtons, partBench->selectedLeftButton);
+      if (down) SelectNext(partBench->leftButtons, partBench->selectedLeftButton);
+      if (decide) {
         // Without an allied unit there is nothing to change; leaving still works.
-        const bool haveTanks = !tankViews.empty();
-        if (const ButtonRecord* button = Selected(leftButtons, selectedLeftButton)) {
+        const bool haveTanks = !garage->tankViews.empty();
+        if (const ButtonRecord* button = Selected(partBench->leftButtons, partBench->selectedLeftButton)) {
           if (button->caption == "装備変更" && haveTanks) sceneStep = GarageStep::EquipTankPage;
           else if (button->caption == "出撃者変更" && haveTanks) sceneStep = GarageStep::SortieQuestion;
           else if (button->caption == "外に出る") sceneStep = GarageStep::FadeOut;
         }
       }
-      if (!keys->Ends()) gate.Reset();
+      // A pass that ends with decide leaves the gate as it is.
+      if (!decide) keys.Close();
       break;
     }
 
@@ -227,7 +197,7 @@ int CGameApp::GarageUpdateFrame() {
 
   switch (sceneStep) {
     case GarageStep::FadeOut:
-      if (GarageFade(0, 0, 5) == 0) sceneStep = GarageStep::Leave;
+      if (GarageFade(0, kFadeDown, kFadeStep) == 0) sceneStep = GarageStep::Leave;
       break;
     case GarageStep::Leave:
       if (midiPlayer) midiPlayer->Stop();
@@ -246,8 +216,9 @@ int CGameApp::GarageRenderScene() {
     case GarageStep::MainButtons:
     case GarageStep::FadeOut:
     case GarageStep::Leave:
-      if (buttonSprite) DrawButtons(*buttonSprite, leftButtons);
-      if (tankModel) DrawTankView(*tankModel, sortieView, shownSortieView);
+      if (!garage) break;
+      DrawButtons(*partBench->buttonSprite, partBench->leftButtons);
+      DrawTankView(*garage->tankModel, garage->sortieView, garage->shownSortieView);
       break;
     default:
       break;
@@ -260,43 +231,31 @@ int CGameApp::GarageRenderScene() {
 }
 
 int CGameApp::GarageInvalidateDeviceObjects() {
-  if (sceneCamera) sceneCamera->InvalidateDeviceObjects();
-  if (buttonSprite) buttonSprite->InvalidateDeviceObjects();
-  if (tankModel) tankModel->InvalidateDeviceObjects();
-  if (partModel) partModel->InvalidateDeviceObjects();
+  if (!garage) return 0;
+  partBench->sceneCamera->InvalidateDeviceObjects();
+  const auto invalidate = [](auto& object) { object.InvalidateDeviceObjects(); };
+  partBench->ForEachDrawable(invalidate);
+  garage->ForEachDrawable(invalidate);
   return 0;
 }
 
 int CGameApp::GarageDeleteDeviceObjects() {
-  // The selections point into the maps: they go first.
-  selectedTankView.reset();
-  shownSortieView.reset();
-  selectedLeftButton.reset();
-  selectedRightButton.reset();
-  selectedPartView.reset();
-  tankViews.clear();
-  leftButtons.clear();
-  rightButtons.clear();
-  partViews.clear();
-  sortieView.clear();
-  sceneCamera.reset();
-  buttonSprite.reset();
-  tankModel.reset();
-  partModel.reset();
+  garage.reset();
+  partBench.reset();
   return 0;
 }
 
 // ---- Pages -----------------------------------------------------------------------------------
 
 void CGameApp::GarageShowMainPage() {
-  const ViewEntry* shown = Selected(sortieView, shownSortieView);
+  const ViewEntry* shown = Selected(garage->sortieView, garage->shownSortieView);
   const std::string pilot = shown && shown->Unit() ? shown->Unit()->pilotName : std::string();
   ShowNarration("何をしますか？\n\n現在の出撃者は、" + pilot + "です。");
   ShowFace(pilot);
 }
 
 void CGameApp::GarageShowTankEquipment() {
-  const ViewEntry* view = Selected(tankViews, selectedTankView);
+  const ViewEntry* view = Selected(garage->tankViews, garage->selectedTankView);
   const UnitRecord* unit = view ? view->Unit() : nullptr;
   if (!unit) return;
   ShowNarration("誰のタンクの装備を変更しますか？\n\n武器　　　：" + PartLabel(unit->weapon.get()) +
@@ -305,7 +264,7 @@ void CGameApp::GarageShowTankEquipment() {
 }
 
 void CGameApp::GarageAskSortie() {
-  const ViewEntry* view = Selected(tankViews, selectedTankView);
+  const ViewEntry* view = Selected(garage->tankViews, garage->selectedTankView);
   const UnitRecord* unit = view ? view->Unit() : nullptr;
   if (!unit) return;
   ShowNarration(unit->pilotName + "を、出撃させますか？");
@@ -313,13 +272,13 @@ void CGameApp::GarageAskSortie() {
 }
 
 void CGameApp::GarageShowPartStats() {
-  const ViewEntry* partView = Selected(partViews, selectedPartView);
+  const ViewEntry* partView = Selected(partBench->partViews, partBench->selectedPartView);
   if (const PartRecord* part = partView ? partView->Part() : nullptr) {
     std::string text = "現在のカスタマイズポイント： " + std::to_string(part->level) + "\n" + StarLines(*part);
     if (part->owner != kNobody) text += part->owner + "が装備中\n";
     ShowNarration(text);
   }
-  const ViewEntry* tankView = Selected(tankViews, selectedTankView);
+  const ViewEntry* tankView = Selected(garage->tankViews, garage->selectedTankView);
   if (const UnitRecord* unit = tankView ? tankView->Unit() : nullptr) ShowFace(unit->pilotName);
 }
 
@@ -330,82 +289,89 @@ void CGameApp::GarageUpdateEquipChange() {
   const plat::Viewport& view = *GetViewport();
   switch (sceneStep) {
     case GarageStep::EquipTankPage:
-      if (!HasSelection(tankViews, selectedTankView)) SelectFirst(tankViews, selectedTankView);
+      if (!HasSelection(garage->tankViews, garage->selectedTankView)) SelectFirst(garage->tankViews, garage->selectedTankView);
       GarageShowTankEquipment();
       sceneStep = GarageStep::EquipChooseTank;
       break;
 
     case GarageStep::EquipChooseTank: {
-      if (mouseCursor) PlaceCursorOnView(*mouseCursor, tankViews, selectedTankView, view, *sceneCamera);
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
-      if (!keys) break;
-      if (keys->previous) {
-        SelectPrevious(tankViews, selectedTankView);
+      if (mouseCursor) PlaceCursorOnView(*mouseCursor, garage->tankViews, garage->selectedTankView, view, *partBench->sceneCamera);
+      CKeyGatePass keys(gate, actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (up) {
+        SelectPrevious(garage->tankViews, garage->selectedTankView);
         GarageShowTankEquipment();
       }
-      if (keys->next) {
-        SelectNext(tankViews, selectedTankView);
+      if (down) {
+        SelectNext(garage->tankViews, garage->selectedTankView);
         GarageShowTankEquipment();
       }
-      if (keys->cancel) {
+      if (cancel) {
         GarageShowMainPage();
         sceneStep = GarageStep::FadeIn;
       }
-      if (keys->decide) sceneStep = GarageStep::EquipKindPrompt;
-      if (!keys->Ends()) gate.Reset();
+      if (decide) sceneStep = GarageStep::EquipKindPrompt;
+      // A pass that ends with cancel or decide leaves the gate as it is.
+      if (!cancel && !decide) keys.Close();
       break;
     }
 
     case GarageStep::EquipKindPrompt:
-      if (!HasSelection(rightButtons, selectedRightButton)) SelectFirst(rightButtons, selectedRightButton);
-      if (mouseCursor) PlaceCursorOnButton(*mouseCursor, rightButtons, selectedRightButton);
+      if (!HasSelection(partBench->rightButtons, partBench->selectedRightButton)) SelectFirst(partBench->rightButtons, partBench->selectedRightButton);
+      if (mouseCursor) PlaceCursorOnButton(*mouseCursor, partBench->rightButtons, partBench->selectedRightButton);
       if (g_msgBox) g_msgBox->StartScriptFile(kKindPromptScript);
       sceneStep = GarageStep::EquipChooseKind;
       break;
 
     case GarageStep::EquipChooseKind: {
-      if (mouseCursor) PlaceCursorOnButton(*mouseCursor, rightButtons, selectedRightButton);
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
-      if (!keys) break;
-      if (keys->previous) SelectPrevious(rightButtons, selectedRightButton);
-      if (keys->next) SelectNext(rightButtons, selectedRightButton);
-      if (keys->cancel) sceneStep = GarageStep::EquipTankPage;
+      if (mouseCursor) PlaceCursorOnButton(*mouseCursor, partBench->rightButtons, partBench->selectedRightButton);
+      CKeyGatePass keys(gate, actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (up) SelectPrevious(partBench->rightButtons, partBench->selectedRightButton);
+      if (down) SelectNext(partBench->rightButtons, partBench->selectedRightButton);
+      if (cancel) sceneStep = GarageStep::EquipTankPage;
       PartKind kind;
-      const ButtonRecord* button = Selected(rightButtons, selectedRightButton);
-      if (keys->decide && button && KindOfCaption(button->caption, &kind)) {
-        partViews.clear();
-        CopyPartEntries(partViews, liveRecord.partsByPrice[KindIndex(kind)], 1);
-        LayOutPartGrid(partViews, kThreeColumnGrid, *partModel);
-        SelectFirst(partViews, selectedPartView);
+      const ButtonRecord* button = Selected(partBench->rightButtons, partBench->selectedRightButton);
+      if (decide && button && KindOfCaption(button->caption, &kind)) {
+        partBench->partViews.clear();
+        CopyPartEntries(liveRecord.partsByPrice[KindIndex(kind)], 1);
+        LayOutPartGrid(partBench->partViews, kThreeColumnGrid, *partBench->partModel);
+        SelectFirst(partBench->partViews, partBench->selectedPartView);
         sceneStep = GarageStep::EquipPartPage;
       }
-      if (!keys->Ends()) gate.Reset();
+      if (!cancel && !decide) keys.Close();
       break;
     }
 
     case GarageStep::EquipPartPage:
-      if (!HasSelection(partViews, selectedPartView)) SelectFirst(partViews, selectedPartView);
+      if (!HasSelection(partBench->partViews, partBench->selectedPartView)) SelectFirst(partBench->partViews, partBench->selectedPartView);
       GarageShowPartStats();
       sceneStep = GarageStep::EquipChoosePart;
       break;
 
     case GarageStep::EquipChoosePart: {
-      if (mouseCursor) PlaceCursorOnView(*mouseCursor, partViews, selectedPartView, view, *sceneCamera);
+      if (mouseCursor) PlaceCursorOnView(*mouseCursor, partBench->partViews, partBench->selectedPartView, view, *partBench->sceneCamera);
       // ← and → move in the grid.
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::TurnLeft, ActionIndex::TurnRight, true);
-      if (!keys) break;
-      if (keys->previous) {
-        SelectPrevious(partViews, selectedPartView);
+      CKeyGatePass keys(gate, actionState);
+      if (!keys.IsOpen()) break;
+      const bool left = keys.Take(ActionIndex::TurnLeft), right = keys.Take(ActionIndex::TurnRight);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (left) {
+        SelectPrevious(partBench->partViews, partBench->selectedPartView);
         GarageShowPartStats();
       }
-      if (keys->next) {
-        SelectNext(partViews, selectedPartView);
+      if (right) {
+        SelectNext(partBench->partViews, partBench->selectedPartView);
         GarageShowPartStats();
       }
-      if (keys->cancel) sceneStep = GarageStep::EquipKindPrompt;
-      if (keys->decide) GarageDecideEquipment();
+      if (cancel) sceneStep = GarageStep::EquipKindPrompt;
+      if (decide) GarageDecideEquipment();
       // A change ends the pass; a part that stays where it is lets the gate start again.
-      if (!keys->cancel && sceneStep != GarageStep::EquipWait) gate.Reset();
+      if (!cancel && sceneStep != GarageStep::EquipWait) keys.Close();
       break;
     }
 
@@ -419,9 +385,9 @@ void CGameApp::GarageUpdateEquipChange() {
 }
 
 void CGameApp::GarageDecideEquipment() {
-  ViewEntry* tankView = Selected(tankViews, selectedTankView);
-  ViewEntry* partView = Selected(partViews, selectedPartView);
-  const ButtonRecord* kindButton = Selected(rightButtons, selectedRightButton);
+  ViewEntry* tankView = Selected(garage->tankViews, garage->selectedTankView);
+  ViewEntry* partView = Selected(partBench->partViews, partBench->selectedPartView);
+  const ButtonRecord* kindButton = Selected(partBench->rightButtons, partBench->selectedRightButton);
   UnitRecord* tank = tankView ? tankView->Unit() : nullptr;
   PartRecord* chosen = partView ? partView->Part() : nullptr;
   PartKind kind;
@@ -467,7 +433,8 @@ void CGameApp::GarageDecideEquipment() {
   sceneStep = GarageStep::EquipWait;
 }
 
-void CGameApp::CopyPartEntries(PartViewMap& destination, const PartsByPrice& source, int all) {
+void CGameApp::CopyPartEntries(const PartsByPrice& source, int all) {
+  PartViewMap& destination = partBench->partViews;
   for (const auto& [price, part] : source) {
     if (!part) continue;
     if (all == 0 && part->owner != kNobody) continue;
@@ -499,32 +466,33 @@ void CGameApp::ResolvePartCombinations(const std::map<std::string, UnitPtr>& uni
 // ---- The sortie change -----------------------------------------------------------------------
 
 void CGameApp::GarageUpdateSortieChange() {
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
   switch (sceneStep) {
     case GarageStep::SortieQuestion:
-      SelectFirst(tankViews, selectedTankView);
+      SelectFirst(garage->tankViews, garage->selectedTankView);
       GarageAskSortie();
       sceneStep = GarageStep::SortieChooseTank;
       break;
 
     case GarageStep::SortieChooseTank: {
-      if (mouseCursor) PlaceCursorOnView(*mouseCursor, tankViews, selectedTankView, *GetViewport(), *sceneCamera);
-      const auto keys = OpenKeyPass(gate, actionState, ActionIndex::Forward, ActionIndex::Back, true);
-      if (!keys) break;
-      if (keys->previous) {
-        SelectPrevious(tankViews, selectedTankView);
+      if (mouseCursor) PlaceCursorOnView(*mouseCursor, garage->tankViews, garage->selectedTankView, *GetViewport(), *partBench->sceneCamera);
+      CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+      if (!keys.IsOpen()) break;
+      const bool up = keys.Take(ActionIndex::Forward), down = keys.Take(ActionIndex::Back);
+      const bool cancel = keys.Take(ActionIndex::Cancel), decide = keys.Take(ActionIndex::Decide);
+      if (up) {
+        SelectPrevious(garage->tankViews, garage->selectedTankView);
         GarageAskSortie();
       }
-      if (keys->next) {
-        SelectNext(tankViews, selectedTankView);
+      if (down) {
+        SelectNext(garage->tankViews, garage->selectedTankView);
         GarageAskSortie();
       }
-      if (keys->cancel) {
+      if (cancel) {
         GarageShowMainPage();
         sceneStep = GarageStep::FadeIn;
       }
-      if (keys->decide) GarageDecideSortie();
-      if (!keys->Ends()) gate.Reset();
+      if (decide) GarageDecideSortie();
+      if (!cancel && !decide) keys.Close();
       break;
     }
 
@@ -538,7 +506,7 @@ void CGameApp::GarageUpdateSortieChange() {
 }
 
 void CGameApp::GarageDecideSortie() {
-  const ViewEntry* view = Selected(tankViews, selectedTankView);
+  const ViewEntry* view = Selected(garage->tankViews, garage->selectedTankView);
   UnitRecord* chosen = view ? view->Unit() : nullptr;
   if (!chosen) return;
   // Every other flag goes, so that the next battle takes this pilot even from data that
@@ -553,7 +521,7 @@ void CGameApp::GarageDecideSortie() {
     if (unit) unit->sortieFlag = 0;
   chosen->sortieFlag = 1;
   liveRecord.sortieUnit = held;
-  BuildSortieView(sortieView, shownSortieView, chosen, *tankModel);
+  BuildSortieView(garage->sortieView, garage->shownSortieView, chosen, *garage->tankModel);
   ShowNarration("出撃者を、" + chosen->pilotName + "に決定しました。");
   ShowFace(chosen->pilotName);
   sceneStep = GarageStep::SortieWait;
@@ -562,23 +530,23 @@ void CGameApp::GarageDecideSortie() {
 // ---- Drawing of the two changes --------------------------------------------------------------
 
 void CGameApp::GarageRenderEquipChange() {
-  if (!tankModel || !buttonSprite || !partModel) return;
+  if (!garage) return;
   switch (sceneStep) {
     case GarageStep::EquipTankPage:
     case GarageStep::EquipChooseTank:
-      DrawTankViews(*tankModel, tankViews);
+      DrawTankViews(*garage->tankModel, garage->tankViews);
       break;
     case GarageStep::EquipKindPrompt:
     case GarageStep::EquipChooseKind:
-      DrawTankView(*tankModel, tankViews, selectedTankView);
-      DrawButtons(*buttonSprite, rightButtons);
+      DrawTankView(*garage->tankModel, garage->tankViews, garage->selectedTankView);
+      DrawButtons(*partBench->buttonSprite, partBench->rightButtons);
       break;
     case GarageStep::EquipPartPage:
     case GarageStep::EquipChoosePart:
     case GarageStep::EquipWait:
-      DrawTankView(*tankModel, tankViews, selectedTankView);
-      DrawButton(*buttonSprite, rightButtons, selectedRightButton);
-      DrawPartViews(*partModel, partViews);
+      DrawTankView(*garage->tankModel, garage->tankViews, garage->selectedTankView);
+      DrawButton(*partBench->buttonSprite, partBench->rightButtons, partBench->selectedRightButton);
+      DrawPartViews(*partBench->partModel, partBench->partViews);
       break;
     default:
       break;
@@ -586,7 +554,7 @@ void CGameApp::GarageRenderEquipChange() {
 }
 
 void CGameApp::GarageRenderSortieChange() {
-  if (!tankModel) return;
+  if (!garage) return;
   if (sceneStep >= GarageStep::SortieQuestion && sceneStep <= GarageStep::SortieWait)
-    DrawTankViews(*tankModel, tankViews);
+    DrawTankViews(*garage->tankModel, garage->tankViews);
 }

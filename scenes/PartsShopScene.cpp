@@ -5,7 +5,9 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "scenes/PartBench.h"
 #include "data/PartsMaster.h"
+#include "platform/Encoding.h"
 #include "scenes/ShopScene.h"
 #include "script/MsgBox.h"
 
@@ -13,15 +15,21 @@ namespace {
 
 int Price(const PartRecord& part) { return part.price; }
 
-// A new record, a copy of the master part, owned by the live record under the kind shown.
-void Deliver(CGameApp& app, PartRecord& master) {
-  const ButtonRecord* kindButton = Selected(app.leftButtons, app.selectedLeftButton);
+// A new record, a copy of the master part, owned by the live record under the kind shown;
+// false, with nothing delivered, when no kind button of a part kind is selected.
+bool Deliver(CGameApp& app, PartRecord& master) {
+  const ButtonRecord* kindButton = Selected(app.partBench->leftButtons, app.partBench->selectedLeftButton);
   const int kind = kindButton ? KindOfWord(kindButton->caption) : -1;
-  if (kind < 0) return;
+  if (kind < 0) {
+    plat::PrintCp932(stderr, "parts shop: " + master.name + " not sold: the selected button (" +
+                                 (kindButton ? kindButton->caption : std::string("none")) + ") names no part kind\n");
+    return false;
+  }
   auto part = std::make_shared<PartRecord>();
   *part = master;
   app.liveRecord.partsByName[kind].emplace(part->name, part);
   app.liveRecord.partsByPrice[kind].emplace(part->price, part);
+  return true;
 }
 
 const ShopSetup kPartsShop = {
@@ -55,11 +63,11 @@ int CGameApp::PartsShopDeleteDeviceObjects() { return ShopDeleteDeviceObjects();
 // listed too; it is described but not sold.
 int CGameApp::PartsShopChooseKind() { return ShopChooseKind(masterByName, true, kFourColumnGrid); }
 
-int CGameApp::PartsShopFade(int target, int up, int step) { return ShopFade(target, up, step); }
+int CGameApp::PartsShopFade(int target, FadeDirection direction, int step) { return ShopFade(target, direction, step); }
 
 // The part's own description script, "PartsShop\" + its data file + ".Dat".
 void CGameApp::PartsShopDescribePart() {
-  const ViewEntry* view = Selected(partViews, selectedPartView);
+  const ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
   const PartRecord* part = view ? view->Part() : nullptr;
   if (part && g_msgBox) g_msgBox->StartScriptFile("PartsShop\\" + part->dataFile + ".Dat");
 }

@@ -13,7 +13,7 @@ const StorySceneSetup kPrologue = {
 int CGameApp::PrologueInitDeviceObjects() { return StoryInitDeviceObjects(); }
 int CGameApp::PrologueRestoreDeviceObjects() { return StoryRestoreDeviceObjects(); }
 int CGameApp::PrologueStartScene() { return StoryStartScene(kPrologue); }
-int CGameApp::PrologueFade(int target, int up, int step) { return StoryFade(target, up, step); }
+int CGameApp::PrologueFade(int target, FadeDirection direction, int step) { return StoryFade(target, direction, step); }
 int CGameApp::PrologueUpdateFrame() { return StoryUpdateFrame(kPrologue); }
 int CGameApp::PrologueRenderScene() { return StoryRenderScene(kPrologue); }
 int CGameApp::PrologueInvalidateDeviceObjects() { return StoryInvalidateDeviceObjects(); }

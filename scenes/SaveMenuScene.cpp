@@ -11,6 +11,7 @@
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
 #include "platform/Encoding.h"
+#include "scenes/SaveMenuObjects.h"
 
 namespace {
 
@@ -18,7 +19,6 @@ const std::string kRootTable = "Table1";
 const std::string kSlotTable = "Table2";
 const std::string kNoSaveChoice = kRootTable + "：" + "セーブしない";
 const char kSaveFailedText[] = "セーブできませんでした。";
-constexpr int kFadeStep = 5;
 
 }  // namespace
 
@@ -27,19 +27,18 @@ std::string CGameApp::SaveMenuSlotRow(int slot, const GameRecord& record) {
 }
 
 int CGameApp::SaveMenuInitDeviceObjects() {
-  sceneMenus.push_back(std::make_unique<CTableMenu>());
-  sceneMenus[0]->InitDeviceObjects();
+  saveMenu = std::make_unique<SaveMenuObjects>();
   return 0;
 }
 
 int CGameApp::SaveMenuRestoreDeviceObjects() {
   CTableMenu::CreateSharedParts(device);
-  sceneMenus[0]->CreateCursor();
+  saveMenu->sceneMenus[0]->CreateCursor();
   return 0;
 }
 
 int CGameApp::SaveMenuStartScene() {
-  CTableMenu* menu = sceneMenus[0].get();
+  CTableMenu* menu = saveMenu->sceneMenus[0].get();
   menu->Place(100, 50, 0.9f, 255);
   menu->AddTable(kRootTable, "Nothing", "Nothing", 10, 10, 140, 33);
   menu->AddRow(kRootTable, 1, "セーブしない");
@@ -59,20 +58,20 @@ int CGameApp::SaveMenuStartScene() {
   return 0;
 }
 
-int CGameApp::SaveMenuFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::SaveMenuPace], sceneMenus[0]->GetAlpha(), target, up, step,
+int CGameApp::SaveMenuFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::SaveMenuPace], saveMenu->sceneMenus[0]->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
-                    move(sceneMenus[0]);
+                    move(saveMenu->sceneMenus[0]);
                     move.Apply(CTableMenu::SetSharedAlpha, CTableMenu::AddSharedAlpha);
                   });
 }
 
 int CGameApp::SaveMenuUpdateFrame() {
-  CTableMenu* menu = sceneMenus[0].get();
+  CTableMenu* menu = saveMenu->sceneMenus[0].get();
   CTimer& gate = sceneTimers[SceneTimer::KeyGate];
   switch (sceneStep) {
     case SaveMenuStep::FadeIn:
-      if (SaveMenuFade(255, 1, kFadeStep) == 0) {
+      if (SaveMenuFade(255, kFadeUp, kFadeStep) == 0) {
         sceneStep = SaveMenuStep::Choice;
         gate.Start();
       }
@@ -128,7 +127,7 @@ int CGameApp::SaveMenuUpdateFrame() {
     }
 
     case SaveMenuStep::FadeOut:
-      if (SaveMenuFade(0, 0, kFadeStep) != 0) break;
+      if (SaveMenuFade(0, kFadeDown, kFadeStep) != 0) break;
       if (stageInfo.nextStageFile != "Nothing") {
         stageFileName = stageInfo.nextStageFile;
         ChangeScene(SceneId::Battle, false);
@@ -144,19 +143,19 @@ int CGameApp::SaveMenuUpdateFrame() {
 }
 
 int CGameApp::SaveMenuRenderScene() {
-  if (!sceneMenus.empty()) sceneMenus[0]->Render();
+  if (!saveMenu) return 0;
+  saveMenu->sceneMenus[0]->Render();
   if (sceneScratch[SaveMenuScratch::SaveFailed] && !sceneFonts.empty()) sceneFonts[0]->Draw(nullptr);
   return 0;
 }
 
 int CGameApp::SaveMenuInvalidateDeviceObjects() {
-  if (!sceneMenus.empty()) sceneMenus[0]->InvalidateDeviceObjects();
+  if (saveMenu) saveMenu->sceneMenus[0]->InvalidateDeviceObjects();
   CTableMenu::ReleaseSharedParts();
   return 0;
 }
 
 int CGameApp::SaveMenuDeleteDeviceObjects() {
-  if (!sceneMenus.empty()) sceneMenus[0]->DeleteAll();
-  sceneMenus.clear();
+  saveMenu.reset();
   return 0;
 }

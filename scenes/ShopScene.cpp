@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/GameApp.h"
+#include "app/KeyGatePass.h"
 #include "app/SceneFade.h"
 #include "data/PartsMaster.h"
 #include "engine/Camera.h"
@@ -16,13 +17,13 @@
 #include "engine/NumberDisplay.h"
 #include "engine/TexturedObject.h"
 #include "platform/Math.h"
+#include "scenes/PartBench.h"
 #include "script/MsgBox.h"
 
 namespace {
 
-// The fades of the picture (alpha per tick) and of the volume (hundredths of a decibel per
-// update, down to the silence the shops leave with).
-constexpr int kShopFadeStep = 5;
+// The fade of the volume (hundredths of a decibel per update, down to the silence the shops
+// leave with); the picture fades by kFadeStep.
 constexpr int kShopVolumeStep = 50;
 constexpr int kShopSilentVolume = -4000;
 
@@ -46,30 +47,27 @@ std::string ShopPriceText(int price) {
 
 int CGameApp::ShopInitDeviceObjects() {
   sceneStep = ShopStep::FadeIn;
-  selectedLeftButton.reset();
-  selectedRightButton.reset();
-  selectedPartView.reset();
-  sceneCamera = std::make_unique<CCamera>();
-  sceneCamera->InitDeviceObjects(device);
-  partModel = std::make_unique<CModel>();
-  partModel->InitDeviceObjects();
-  buttonSprite = std::make_unique<CScreenQuad>();
-  buttonSprite->Init();
+  partBench = std::make_unique<PartBench>(device);
   return 0;
 }
 
 int CGameApp::ShopRestoreDeviceObjects() {
-  partModel->RestoreDeviceObjects("Nothing");
-  buttonSprite->LoadTexture("Nothing");
+  partBench->partModel->RestoreDeviceObjects("Nothing");
+  partBench->buttonSprite->LoadTexture("Nothing");
   return 0;
 }
 
 int CGameApp::ShopStartScene(const ShopSetup& shop) {
-  AddShopButtons(leftButtons, rightButtons);
-  partModel->StartScene();
-  partModel->SetAlpha(0);
-  buttonSprite->SetAlpha(0);
-  sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
+  AddShopButtons(partBench->leftButtons, partBench->rightButtons);
+  partBench->partModel->StartScene();
+  partBench->partModel->SetAlpha(0);
+  partBench->buttonSprite->SetAlpha(0);
+  // The box fades in with the rest, empty until the greeting: not the last scene's page.
+  if (g_msgBox) {
+    g_msgBox->SetAlphaAll(0);
+    g_msgBox->ClearPage();
+  }
+  partBench->sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
   numberDisplay->Place(kMoneyX, kMoneyY, kMoneyDepth, kMoneyDigitWidth, kMoneyDigitHeight, 0, 255, 1);
   if (midiPlayer) midiPlayer->Play(shop.music);
   return 0;
@@ -77,10 +75,9 @@ int CGameApp::ShopStartScene(const ShopSetup& shop) {
 
 // The fade of the buttons, the grid, the message box, the cursor and the money, on the grid
 // model's alpha.
-int CGameApp::ShopFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], partModel->GetAlpha(), target, up, step, [&](const FadeMove& move) {
-    move(buttonSprite);
-    move(partModel);
+int CGameApp::ShopFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], partBench->partModel->GetAlpha(), target, direction, step, [&](const FadeMove& move) {
+    partBench->ForEachDrawable([&](auto& object) { move(&object); });
     move(g_msgBox);
     move(mouseCursor);
     move(numberDisplay);
@@ -92,11 +89,11 @@ void CGameApp::ShopPage(const ShopSetup& shop, const std::string& text) {
 }
 
 int CGameApp::ShopChooseKind(const PartsByName source[kPartKindCount], bool forSaleOnly, const GridLayout& layout) {
-  const ButtonRecord* button = Selected(leftButtons, selectedLeftButton);
+  const ButtonRecord* button = Selected(partBench->leftButtons, partBench->selectedLeftButton);
   if (!button || !actionState[ActionIndex::Decide]) return 1;
   actionState[ActionIndex::Decide] = 0;
-  partViews.clear();
-  selectedPartView.reset();
+  partBench->partViews.clear();
+  partBench->selectedPartView.reset();
   const int kind = KindOfWord(button->caption);
   if (kind < 0) {
     if (button->caption == kLeaveCaption) sceneStep = ShopStep::FadeOut;
@@ -105,96 +102,82 @@ int CGameApp::ShopChooseKind(const PartsByName source[kPartKindCount], bool forS
   std::vector<PartRecord*> parts;
   for (const auto& [name, part] : source[kind])
     if (part && !(forSaleOnly && part->notForSale)) parts.push_back(part.get());
-  BuildPartGrid(partViews, selectedPartView, parts, layout, *partModel);
+  BuildPartGrid(partBench->partViews, partBench->selectedPartView, parts, layout, *partBench->partModel);
   return 0;
 }
 
 // Up and down along the kind column at the key gate; the selected button stands pressed.
 void CGameApp::ShopKindKeys() {
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-  if (gate.GetElapsed() < kKeyGateSeconds) return;
-  if (actionState[ActionIndex::Forward]) {
-    actionState[ActionIndex::Forward] = 0;
-    ReleaseButton(leftButtons, selectedLeftButton);
-    SelectPrevious(leftButtons, selectedLeftButton);
-    PressButton(leftButtons, selectedLeftButton);
+  CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+  if (!keys.IsOpen()) return;
+  if (keys.Take(ActionIndex::Forward)) {
+    ReleaseButton(partBench->leftButtons, partBench->selectedLeftButton);
+    SelectPrevious(partBench->leftButtons, partBench->selectedLeftButton);
+    PressButton(partBench->leftButtons, partBench->selectedLeftButton);
   }
-  if (actionState[ActionIndex::Back]) {
-    actionState[ActionIndex::Back] = 0;
-    ReleaseButton(leftButtons, selectedLeftButton);
-    SelectNext(leftButtons, selectedLeftButton);
-    PressButton(leftButtons, selectedLeftButton);
+  if (keys.Take(ActionIndex::Back)) {
+    ReleaseButton(partBench->leftButtons, partBench->selectedLeftButton);
+    SelectNext(partBench->leftButtons, partBench->selectedLeftButton);
+    PressButton(partBench->leftButtons, partBench->selectedLeftButton);
   }
-  gate.Reset();
+  keys.Close();
 }
 
 void CGameApp::ShopChoosePart(const ShopSetup& shop) {
-  PlaceCursorOnView(*mouseCursor, partViews, selectedPartView, *GetViewport(), *sceneCamera);
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-  if (gate.GetElapsed() < kKeyGateSeconds) return;
-  if (actionState[ActionIndex::TurnRight]) {
-    actionState[ActionIndex::TurnRight] = 0;
-    SelectNext(partViews, selectedPartView);
+  PlaceCursorOnView(*mouseCursor, partBench->partViews, partBench->selectedPartView, *GetViewport(), *partBench->sceneCamera);
+  CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+  if (!keys.IsOpen()) return;
+  if (keys.Take(ActionIndex::TurnRight)) {
+    SelectNext(partBench->partViews, partBench->selectedPartView);
     (this->*shop.showPartInfo)();
   }
-  if (actionState[ActionIndex::TurnLeft]) {
-    actionState[ActionIndex::TurnLeft] = 0;
-    SelectPrevious(partViews, selectedPartView);
+  if (keys.Take(ActionIndex::TurnLeft)) {
+    SelectPrevious(partBench->partViews, partBench->selectedPartView);
     (this->*shop.showPartInfo)();
   }
-  if (actionState[ActionIndex::Cancel]) {
+  if (keys.Take(ActionIndex::Cancel)) {
     // Back to the kinds; the gate is left as it is.
-    actionState[ActionIndex::Cancel] = 0;
-    PlaceCursorOnButton(*mouseCursor, leftButtons, selectedLeftButton);
+    PlaceCursorOnButton(*mouseCursor, partBench->leftButtons, partBench->selectedLeftButton);
     if (g_msgBox) g_msgBox->StartScriptFile(shop.kindPromptScript);
     sceneStep = ShopStep::ChooseKind;
     return;
   }
-  if (actionState[ActionIndex::Decide]) {
-    actionState[ActionIndex::Decide] = 0;
-    const ViewEntry* view = Selected(partViews, selectedPartView);
+  if (keys.Take(ActionIndex::Decide)) {
+    const ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
     const PartRecord* part = view ? view->Part() : nullptr;
     // A part at its level limit is shown but asks nothing.
     if (part && part->level < part->levelLimit) {
       ShopPage(shop, shop.questionBefore + ShopPriceText(ShopCost(shop, *part)) + shop.questionAfter);
-      SelectFirst(rightButtons, selectedRightButton);
+      SelectFirst(partBench->rightButtons, partBench->selectedRightButton);
       sceneStep = ShopStep::PriceQuestion;
     }
   }
-  gate.Reset();
+  keys.Close();
 }
 
 void CGameApp::ShopPriceQuestion(const ShopSetup& shop) {
-  CTimer& gate = sceneTimers[SceneTimer::KeyGate];
-  if (gate.GetElapsed() >= kKeyGateSeconds) {
-    if (actionState[ActionIndex::Forward]) {
-      actionState[ActionIndex::Forward] = 0;
-      SelectPrevious(rightButtons, selectedRightButton);
-    }
-    if (actionState[ActionIndex::Back]) {
-      actionState[ActionIndex::Back] = 0;
-      SelectNext(rightButtons, selectedRightButton);
-    }
-    if (actionState[ActionIndex::Cancel]) {
+  CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+  if (keys.IsOpen()) {
+    if (keys.Take(ActionIndex::Forward)) SelectPrevious(partBench->rightButtons, partBench->selectedRightButton);
+    if (keys.Take(ActionIndex::Back)) SelectNext(partBench->rightButtons, partBench->selectedRightButton);
+    if (keys.Take(ActionIndex::Cancel)) {
       // Back to the grid at once; the gate is left as it is.
-      actionState[ActionIndex::Cancel] = 0;
       ShopPage(shop, shop.refusalPage);
-      PlaceCursorOnView(*mouseCursor, partViews, selectedPartView, *GetViewport(), *sceneCamera);
+      PlaceCursorOnView(*mouseCursor, partBench->partViews, partBench->selectedPartView, *GetViewport(), *partBench->sceneCamera);
       sceneStep = ShopStep::ChoosePart;
       return;
     }
-    if (actionState[ActionIndex::Decide]) {
-      actionState[ActionIndex::Decide] = 0;
-      const ButtonRecord* answer = Selected(rightButtons, selectedRightButton);
-      ViewEntry* view = Selected(partViews, selectedPartView);
+    if (keys.Take(ActionIndex::Decide)) {
+      const ButtonRecord* answer = Selected(partBench->rightButtons, partBench->selectedRightButton);
+      ViewEntry* view = Selected(partBench->partViews, partBench->selectedPartView);
       PartRecord* part = view ? view->Part() : nullptr;
       if (answer && answer->caption == kYesCaption && part) {
         const int cost = ShopCost(shop, *part);
         if (static_cast<int64_t>(GetMoney()) - cost < 0) {
           ShopPage(shop, shop.tooLittleMoneyPage);
-        } else {
+        } else if (shop.sell(*this, *part)) {
+          // Paid only for what was done; a sale that could not be done leaves the question up.
           AddMoney(-cost);
-          shop.sell(*this, *part);
           ShopPage(shop, shop.thanksPage);
         }
       } else {
@@ -203,26 +186,26 @@ void CGameApp::ShopPriceQuestion(const ShopSetup& shop) {
       sceneStep = ShopStep::ChoosePart;
       return;
     }
-    gate.Reset();
+    keys.Close();
   }
-  PlaceCursorOnButton(*mouseCursor, rightButtons, selectedRightButton);
+  PlaceCursorOnButton(*mouseCursor, partBench->rightButtons, partBench->selectedRightButton);
 }
 
 int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
-  sceneCamera->UpdateFrame();
+  partBench->sceneCamera->UpdateFrame();
   numberDisplay->SetValue(GetMoney());
   if (sceneStep == ShopStep::ChooseKind) {
     ShopKindKeys();
-    PlaceCursorOnButton(*mouseCursor, leftButtons, selectedLeftButton);
+    PlaceCursorOnButton(*mouseCursor, partBench->leftButtons, partBench->selectedLeftButton);
   }
   if (sceneStep == ShopStep::ChoosePart || sceneStep == ShopStep::PriceQuestion) {
-    for (auto& [serial, view] : partViews) view.placement.rotation.y += kShopTurnDegrees;
-    partModel->UpdateFrame();
+    for (auto& [serial, view] : partBench->partViews) view.placement.rotation.y += kShopTurnDegrees;
+    partBench->partModel->UpdateFrame();
   }
 
   switch (sceneStep) {
     case ShopStep::FadeIn:
-      if ((this->*shop.fade)(255, 1, kShopFadeStep) == 0 && StepVolumeFade(0, 1, kShopVolumeStep) == 0)
+      if ((this->*shop.fade)(255, kFadeUp, kFadeStep) == 0 && StepVolumeFade(0, kFadeUp, kShopVolumeStep) == 0)
         sceneStep = ShopStep::Greeting;
       break;
     case ShopStep::Greeting:
@@ -233,8 +216,8 @@ int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
       if (actionState[ActionIndex::Decide]) {
         actionState[ActionIndex::Decide] = 0;
         if (!g_msgBox || g_msgBox->Advance() < 0) {
-          SelectFirst(leftButtons, selectedLeftButton);
-          PressButton(leftButtons, selectedLeftButton);
+          SelectFirst(partBench->leftButtons, partBench->selectedLeftButton);
+          PressButton(partBench->leftButtons, partBench->selectedLeftButton);
           if (g_msgBox) g_msgBox->StartScriptFile(shop.kindPromptScript);
           sceneStep = ShopStep::ChooseKind;
         }
@@ -243,8 +226,8 @@ int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
     case ShopStep::ChooseKind:
       // Decide is read at every update here, not at the key gate.
       if ((this->*shop.chooseKind)() == 0) {
-        if (partViews.empty()) selectedPartView.reset();
-        else SelectFirst(partViews, selectedPartView);
+        if (partBench->partViews.empty()) partBench->selectedPartView.reset();
+        else SelectFirst(partBench->partViews, partBench->selectedPartView);
         (this->*shop.showPartInfo)();
         sceneStep = ShopStep::ChoosePart;
       }
@@ -262,7 +245,7 @@ int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
       ShopPriceQuestion(shop);
       break;
     case ShopStep::FadeOut:
-      if ((this->*shop.fade)(0, 0, kShopFadeStep) == 0 && StepVolumeFade(kShopSilentVolume, 0, kShopVolumeStep) == 0)
+      if ((this->*shop.fade)(0, kFadeDown, kFadeStep) == 0 && StepVolumeFade(kShopSilentVolume, kFadeDown, kShopVolumeStep) == 0)
         sceneStep = ShopStep::Leave;
       break;
     case ShopStep::Leave:
@@ -277,14 +260,14 @@ int CGameApp::ShopUpdateFrame(const ShopSetup& shop) {
 
 int CGameApp::ShopRenderScene() {
   const int step = sceneStep;
-  if (buttonSprite) {
+  if (partBench) {
     if ((step >= ShopStep::FadeIn && step <= ShopStep::PriceQuestion) || step == ShopStep::FadeOut)
-      DrawButtons(*buttonSprite, leftButtons);
-    if (step == ShopStep::PriceQuestion) DrawButtons(*buttonSprite, rightButtons);
+      DrawButtons(*partBench->buttonSprite, partBench->leftButtons);
+    if (step == ShopStep::PriceQuestion) DrawButtons(*partBench->buttonSprite, partBench->rightButtons);
   }
   // The model of each part's current level: a level raised here shows at once.
-  if (partModel && (step == ShopStep::ChoosePart || step == ShopStep::PriceQuestion))
-    DrawPartViews(*partModel, partViews);
+  if (partBench && (step == ShopStep::ChoosePart || step == ShopStep::PriceQuestion))
+    DrawPartViews(*partBench->partModel, partBench->partViews);
   if (g_msgBox) g_msgBox->Render();
   if (mouseCursor && step >= ShopStep::ChooseKind && step <= ShopStep::PriceQuestion) mouseCursor->Render();
   if (numberDisplay) numberDisplay->Render();
@@ -292,21 +275,13 @@ int CGameApp::ShopRenderScene() {
 }
 
 int CGameApp::ShopInvalidateDeviceObjects() {
-  if (sceneCamera) sceneCamera->InvalidateDeviceObjects();
-  if (partModel) partModel->InvalidateDeviceObjects();
-  if (buttonSprite) buttonSprite->InvalidateDeviceObjects();
+  if (!partBench) return 0;
+  partBench->sceneCamera->InvalidateDeviceObjects();
+  partBench->ForEachDrawable([](auto& object) { object.InvalidateDeviceObjects(); });
   return 0;
 }
 
 int CGameApp::ShopDeleteDeviceObjects() {
-  partViews.clear();
-  leftButtons.clear();
-  rightButtons.clear();
-  selectedPartView.reset();
-  selectedLeftButton.reset();
-  selectedRightButton.reset();
-  partModel.reset();
-  buttonSprite.reset();
-  sceneCamera.reset();
+  partBench.reset();
   return 0;
 }

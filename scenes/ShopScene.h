@@ -13,6 +13,8 @@
 #pragma once
 #include <string>
 
+#include "app/SceneRoles.h"
+
 class CGameApp;
 struct PartRecord;
 
@@ -24,15 +26,15 @@ struct ShopSetup {
   // The shop's own operations: the kind decision (0 once a kind was chosen and the grid
   // built), the fade and the page about the selected part.
   int (CGameApp::*chooseKind)();
-  int (CGameApp::*fade)(int target, int up, int step);
+  int (CGameApp::*fade)(int target, FadeDirection direction, int step);
   void (CGameApp::*showPartInfo)();
   // The price question: before, the cost (ShopPriceText), after.
   const char* questionBefore;
   const char* questionAfter;
   // What "はい" costs for the selected part; a negative price costs nothing.
   int (*price)(const PartRecord& part);
-  // What "はい" does once paid.
-  void (*sell)(CGameApp& app, PartRecord& part);
+  // What "はい" does: false when it could not be done (then nothing is paid).
+  bool (*sell)(CGameApp& app, PartRecord& part);
   const char* thanksPage;
   const char* tooLittleMoneyPage;
   const char* refusalPage;

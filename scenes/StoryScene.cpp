@@ -9,49 +9,47 @@
 #include "engine/MidiPlayer.h"
 #include "engine/Model.h"
 #include "platform/Math.h"
+#include "scenes/StoryObjects.h"
 #include "script/MsgBox.h"
 
 int CGameApp::StoryInitDeviceObjects() {
-  storyModel = std::make_unique<CModel>();
-  storyModel->InitDeviceObjects();
-  sceneCamera = std::make_unique<CCamera>();
-  sceneCamera->InitDeviceObjects(device);
+  story = std::make_unique<StoryObjects>(device);
   return 0;
 }
 
 int CGameApp::StoryRestoreDeviceObjects() {
-  storyModel->RestoreDeviceObjects("Tobrinax1.x");
+  story->storyModel->RestoreDeviceObjects("Tobrinax1.x");
   return 0;
 }
 
-int CGameApp::StoryStartScene(const StorySceneSetup& story) {
-  storyModel->SetPositionXYZ(0, 0, 0);
-  storyModel->SetRotationXYZ(0, 0, 0);
-  storyModel->StartScene();
-  storyModel->SetAlpha(0);
-  sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -2), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
-  if (midiPlayer) midiPlayer->Play(story.music);
+int CGameApp::StoryStartScene(const StorySceneSetup& setup) {
+  story->storyModel->SetPositionXYZ(0, 0, 0);
+  story->storyModel->SetRotationXYZ(0, 0, 0);
+  story->storyModel->StartScene();
+  story->storyModel->SetAlpha(0);
+  story->sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 0, -2), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
+  if (midiPlayer) midiPlayer->Play(setup.music);
   if (g_msgBox) {
     // Otherwise the box stays as the scene start left it (opaque) while the model fades in.
-    if (story.boxFadesIn) g_msgBox->SetAlphaAll(0);
-    g_msgBox->StartScriptFile(story.script);
+    if (setup.boxFadesIn) g_msgBox->SetAlphaAll(0);
+    g_msgBox->StartScriptFile(setup.script);
   }
   return 0;
 }
 
 // The fade of the model and the message box, on the model's alpha.
-int CGameApp::StoryFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], storyModel->GetAlpha(), target, up, step,
+int CGameApp::StoryFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], story->storyModel->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
-                    move(storyModel);
+                    move(story->storyModel);
                     move(g_msgBox);
                   });
 }
 
-int CGameApp::StoryUpdateFrame(const StorySceneSetup& story) {
-  sceneCamera->UpdateFrame();
-  storyModel->UpdateFrame();
-  storyModel->AddRotation(plat::Vec3(0, 1, 0));
+int CGameApp::StoryUpdateFrame(const StorySceneSetup& setup) {
+  story->sceneCamera->UpdateFrame();
+  story->storyModel->UpdateFrame();
+  story->storyModel->AddRotation(plat::Vec3(0, 1, 0));
   switch (sceneStep) {
     case StoryStep::Start:
       sceneTimers[SceneTimer::Tick].Start();
@@ -59,7 +57,7 @@ int CGameApp::StoryUpdateFrame(const StorySceneSetup& story) {
       sceneStep = StoryStep::FadeIn;
       break;
     case StoryStep::FadeIn:
-      if (StoryFade(255, 1, 5) == 0) sceneStep = StoryStep::Script;
+      if (StoryFade(255, kFadeUp, kFadeStep) == 0) sceneStep = StoryStep::Script;
       break;
     case StoryStep::Script:
       if (g_msgBox) g_msgBox->UpdateFrame();
@@ -71,12 +69,12 @@ int CGameApp::StoryUpdateFrame(const StorySceneSetup& story) {
       }
       break;
     case StoryStep::FadeOut:
-      if (StoryFade(0, 0, 5) != 0) break;
-      if (story.leaveNextUpdate) sceneStep = StoryStep::Leave;
-      else ChangeScene(story.nextScene);
+      if (StoryFade(0, kFadeDown, kFadeStep) != 0) break;
+      if (setup.leaveNextUpdate) sceneStep = StoryStep::Leave;
+      else ChangeScene(setup.nextScene);
       break;
     case StoryStep::Leave:
-      ChangeScene(story.nextScene);
+      ChangeScene(setup.nextScene);
       break;
     default:
       break;
@@ -84,21 +82,21 @@ int CGameApp::StoryUpdateFrame(const StorySceneSetup& story) {
   return 0;
 }
 
-int CGameApp::StoryRenderScene(const StorySceneSetup& story) {
-  if (story.alphaBlendState) ApplyAlphaBlendStateBlock();
-  if (storyModel) storyModel->Render();
+int CGameApp::StoryRenderScene(const StorySceneSetup& setup) {
+  if (setup.alphaBlendState) ApplyAlphaBlendStateBlock();
+  if (story) story->storyModel->Render();
   if (g_msgBox) g_msgBox->Render();
   return 0;
 }
 
 int CGameApp::StoryInvalidateDeviceObjects() {
-  if (storyModel) storyModel->InvalidateDeviceObjects();
-  if (sceneCamera) sceneCamera->InvalidateDeviceObjects();
+  if (!story) return 0;
+  story->storyModel->InvalidateDeviceObjects();
+  story->sceneCamera->InvalidateDeviceObjects();
   return 0;
 }
 
 int CGameApp::StoryDeleteDeviceObjects() {
-  storyModel.reset();
-  sceneCamera.reset();
+  story.reset();
   return 0;
 }

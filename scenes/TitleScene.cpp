@@ -10,6 +10,7 @@
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
+#include "scenes/TitleObjects.h"
 
 namespace {
 // The prompt's blink and the menu cursor's tick.
@@ -26,28 +27,23 @@ std::string TitleSlotRowText(int slot, const GameRecord& record) {
 }
 
 int CGameApp::TitleInitDeviceObjects() {
-  titlePicture = std::make_unique<CScreenQuad>();
-  titlePicture->Init();
-  titlePrompt = std::make_unique<CTextFont>("Script", 24, TextStyle::Bold);
-  titlePrompt->OneTimeInit();
-  sceneMenus.push_back(std::make_unique<CTableMenu>());
-  sceneMenus[0]->InitDeviceObjects();
+  titleScreen = std::make_unique<TitleObjects>();
   return 0;
 }
 
 int CGameApp::TitleRestoreDeviceObjects() {
-  titlePicture->LoadTexture("Title1.tga");
-  titlePrompt->InitDeviceObjects(device);
+  titleScreen->titlePicture->LoadTexture("Title1.tga");
+  titleScreen->titlePrompt->InitDeviceObjects(device);
   CTableMenu::CreateSharedParts(device);
-  sceneMenus[0]->CreateCursor();
+  titleScreen->sceneMenus[0]->CreateCursor();
   return 0;
 }
 
 int CGameApp::TitleStartScene() {
-  CTableMenu* menu = sceneMenus[0].get();
-  titlePicture->Place(90, 100, 0.9f, 630, 100, 0, 0, 0);
-  titlePrompt->SetPosition(320, 480);
-  titlePrompt->SetColor(255, 255, 255, 0);
+  CTableMenu* menu = titleScreen->sceneMenus[0].get();
+  titleScreen->titlePicture->Place(90, 100, 0.9f, 630, 100, 0, 0, 0);
+  titleScreen->titlePrompt->SetPosition(320, 480);
+  titleScreen->titlePrompt->SetColor(255, 255, 255, 0);
   menu->Place(20, 440, 0.9f, 255);
 
   menu->AddTable("Table1", "Nothing", "Nothing", 15, 6, 175, 30);
@@ -79,35 +75,33 @@ int CGameApp::TitleStartScene() {
 
 // The fade of the picture, the prompt, the menu cursor and the menus' shared frame and text,
 // on the picture's alpha.
-int CGameApp::TitleFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], titlePicture->GetAlpha(), target, up, step,
+int CGameApp::TitleFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], titleScreen->titlePicture->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
-                    move(titlePicture);
-                    move(titlePrompt);
-                    move(sceneMenus[0]);
+                    titleScreen->ForEachDrawable([&](auto& object) { move(&object); });
                     move.Apply(CTableMenu::SetSharedAlpha, CTableMenu::AddSharedAlpha);
                   });
 }
 
 int CGameApp::TitleUpdateFrame() {
-  CTableMenu* menu = sceneMenus[0].get();
+  CTableMenu* menu = titleScreen->sceneMenus[0].get();
   switch (sceneStep) {
     case TitleStep::FadeIn:
-      if (TitleFade(255, 1, 5) == 0) sceneStep = TitleStep::Prompt;
+      if (TitleFade(255, kFadeUp, kFadeStep) == 0) sceneStep = TitleStep::Prompt;
       break;
 
     case TitleStep::Prompt:
       if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kBlinkTickSeconds) {
-        if (sceneScratch[SceneScratch::TitleBlinkRising] == 0) titlePrompt->SubAlpha(10);
-        else titlePrompt->AddAlpha(10);
-        if (titlePrompt->GetAlpha() == 255) sceneScratch[SceneScratch::TitleBlinkRising] = 0;
-        if (titlePrompt->GetAlpha() == 5) sceneScratch[SceneScratch::TitleBlinkRising] = 1;
+        if (sceneScratch[SceneScratch::TitleBlinkRising] == 0) titleScreen->titlePrompt->SubAlpha(10);
+        else titleScreen->titlePrompt->AddAlpha(10);
+        if (titleScreen->titlePrompt->GetAlpha() == 255) sceneScratch[SceneScratch::TitleBlinkRising] = 0;
+        if (titleScreen->titlePrompt->GetAlpha() == 5) sceneScratch[SceneScratch::TitleBlinkRising] = 1;
         sceneTimers[SceneTimer::Tick].Reset();
       }
       // Decide stays set: a held key goes on acting in the menu.
       if (actionState[ActionIndex::Decide]) {
-        titlePrompt->SetAlpha(0);
-        titlePicture->SetAlpha(255);
+        titleScreen->titlePrompt->SetAlpha(0);
+        titleScreen->titlePicture->SetAlpha(255);
         menu->SetAlpha(255);
         CTableMenu::SetSharedAlpha(255);
         sceneTimers[SceneTimer::KeyGate].Reset();
@@ -153,11 +147,11 @@ int CGameApp::TitleUpdateFrame() {
       break;
 
     case TitleStep::ToTownMap:
-      if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::TownMap);
+      if (TitleFade(0, kFadeDown, kFadeStep) == 0) ChangeScene(SceneId::TownMap);
       break;
 
     case TitleStep::ToPrologue:
-      if (TitleFade(0, 0, 5) == 0) ChangeScene(SceneId::Prologue);
+      if (TitleFade(0, kFadeDown, kFadeStep) == 0) ChangeScene(SceneId::Prologue);
       break;
 
     default:
@@ -167,26 +161,23 @@ int CGameApp::TitleUpdateFrame() {
 }
 
 int CGameApp::TitleRenderScene() {
-  if (titlePicture) titlePicture->Render();
-  if (sceneStep == TitleStep::Prompt && titlePrompt) {
-    titlePrompt->SetText("Push Spase Key!!");
-    titlePrompt->Draw(nullptr);
+  if (!titleScreen) return 0;
+  titleScreen->titlePicture->Render();
+  if (sceneStep == TitleStep::Prompt) {
+    titleScreen->titlePrompt->SetText("Push Spase Key!!");
+    titleScreen->titlePrompt->Draw(nullptr);
   }
-  if (sceneStep >= TitleStep::Menu && sceneStep <= TitleStep::ToPrologue && !sceneMenus.empty()) sceneMenus[0]->Render();
+  if (sceneStep >= TitleStep::Menu && sceneStep <= TitleStep::ToPrologue) titleScreen->sceneMenus[0]->Render();
   return 0;
 }
 
 int CGameApp::TitleInvalidateDeviceObjects() {
-  if (titlePicture) titlePicture->InvalidateDeviceObjects();
-  if (titlePrompt) titlePrompt->InvalidateDeviceObjects();
-  if (!sceneMenus.empty()) sceneMenus[0]->InvalidateDeviceObjects();
+  if (titleScreen) titleScreen->ForEachDrawable([](auto& object) { object.InvalidateDeviceObjects(); });
   CTableMenu::ReleaseSharedParts();
   return 0;
 }
 
 int CGameApp::TitleDeleteDeviceObjects() {
-  sceneMenus.clear();
-  titlePrompt.reset();
-  titlePicture.reset();
+  titleScreen.reset();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/KeyGatePass.h"
 #include "app/SceneFade.h"
 #include "engine/Camera.h"
 #include "engine/MidiPlayer.h"
@@ -16,6 +17,7 @@
 #include "platform/Encoding.h"
 #include "platform/Math.h"
 #include "platform/Result.h"
+#include "scenes/TownMapObjects.h"
 
 namespace {
 
@@ -42,8 +44,6 @@ constexpr CityRow kCityRows[] = {
 
 // The model's and the window cursor's tick.
 constexpr float kTickSeconds = 0.03f;
-// Fades: 5 per tick, 51 ticks from 0 to 255.
-constexpr int kFadeStep = 5;
 
 void AddRootTable(CWindowMenu& windows, const std::string& label, const TableLayout& layout) {
   windows.AddTable(label, kTownTable, "Nothing", "Nothing", layout.marginX, layout.marginY, layout.width,
@@ -89,79 +89,72 @@ void BuildTownWindows(CWindowMenu& windows, const std::map<int, MapItemRecord>& 
 }
 
 int CGameApp::TownMapInitDeviceObjects() {
+  townMap = std::make_unique<TownMapObjects>(device);
   // Without the master the map still comes up, with the city window alone: the garage and
   // the shops stay reachable.
-  int result = 0;
-  if (LoadMapItemMaster() == 0) {
+  if (LoadMapItemMaster(townMap->mapItems) == 0) {
     std::fprintf(stderr, "town map: cannot read %s; only the city window is shown\n",
                  plat::Cp932ToUtf8(mapItemMasterPath).c_str());
-    result = E_FAIL;
+    return E_FAIL;
   }
-  sceneCamera = std::make_unique<CCamera>();
-  sceneCamera->InitDeviceObjects(device);
-  stageModel = std::make_unique<CModel>();
-  stageModel->InitDeviceObjects();
-  townWindows = std::make_unique<CWindowMenu>();
-  townWindows->InitDeviceObjects();
-  return result;
+  return 0;
 }
 
 int CGameApp::TownMapRestoreDeviceObjects() {
-  stageModel->RestoreDeviceObjects("MenuMap1.x");
-  townWindows->RestoreDeviceObjects(device);
+  townMap->stageModel->RestoreDeviceObjects("MenuMap1.x");
+  townMap->townWindows->RestoreDeviceObjects(device);
   return 0;
 }
 
 int CGameApp::TownMapStartScene() {
   // The stored eye is replaced by the view the map is drawn with.
-  sceneCamera->SetEye(0, 3, -10);
-  sceneCamera->SetLookAt(0, 0, 0);
-  sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 2, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
+  townMap->sceneCamera->SetEye(0, 3, -10);
+  townMap->sceneCamera->SetLookAt(0, 0, 0);
+  townMap->sceneCamera->SetViewMatrix(plat::MatrixLookAtLH(plat::Vec3(0, 2, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
 
-  stageModel->SetPositionXYZ(0, 0, 0);
-  stageModel->SetRotationXYZ(0, 0, 0);
-  stageModel->StartScene();
-  stageModel->SetAlpha(0);
+  townMap->stageModel->SetPositionXYZ(0, 0, 0);
+  townMap->stageModel->SetRotationXYZ(0, 0, 0);
+  townMap->stageModel->StartScene();
+  townMap->stageModel->SetAlpha(0);
 
-  BuildTownWindows(*townWindows, mapItems, liveRecord.stageProgress);
-  townWindows->SelectWindow(kCityWindowKey);
-  townWindows->StartScene();
+  BuildTownWindows(*townMap->townWindows, townMap->mapItems, liveRecord.stageProgress);
+  townMap->townWindows->SelectWindow(kCityWindowKey);
+  townMap->townWindows->StartScene();
 
   if (midiPlayer) midiPlayer->Play("StageSelect.mid");
   return 0;
 }
 
 // The fade of the map model and the window menu, on the window cursor's alpha.
-int CGameApp::TownMapFade(int target, int up, int step) {
-  return StepFade(sceneTimers[SceneTimer::Fade], townWindows->GetAlpha(), target, up, step,
+int CGameApp::TownMapFade(int target, FadeDirection direction, int step) {
+  return StepFade(sceneTimers[SceneTimer::Fade], townMap->townWindows->GetAlpha(), target, direction, step,
                   [&](const FadeMove& move) {
-                    move(stageModel);
-                    move(townWindows);
+                    townMap->ForEachDrawable([&](auto& object) { move(&object); });
                   });
 }
 
 int CGameApp::TownMapUpdateFrame() {
   switch (sceneStep) {
     case TownMapStep::FadeIn:
-      if (TownMapFade(255, 1, kFadeStep) == 0) sceneStep = TownMapStep::Choice;
+      if (TownMapFade(255, kFadeUp, kFadeStep) == 0) sceneStep = TownMapStep::Choice;
       break;
 
     case TownMapStep::Choice: {
       if (sceneTimers[SceneTimer::Tick].GetElapsed() >= kTickSeconds) {
-        stageModel->UpdateFrame();
-        townWindows->UpdateFrame();
+        townMap->stageModel->UpdateFrame();
+        townMap->townWindows->UpdateFrame();
         sceneTimers[SceneTimer::Tick].Reset();
       }
-      if (sceneTimers[SceneTimer::KeyGate].GetElapsed() < kKeyGateSeconds) break;
+      CKeyGatePass keys(sceneTimers[SceneTimer::KeyGate], actionState);
+      if (!keys.IsOpen()) break;
 
-      if (actionState[ActionIndex::Decide]) {
-        actionState[ActionIndex::Decide] = 0;
-        const std::string selection = townWindows->GetSelection();
-        for (const auto& [tabStop, item] : mapItems) {
+      if (keys.Take(ActionIndex::Decide)) {
+        const std::string selection = townMap->townWindows->GetSelection();
+        for (const auto& [tabStop, item] : townMap->mapItems) {
           for (int i = 1; i <= item.maxStages; ++i) {
             if (selection == item.name + "：" + StageRowName(i)) {
               stageFileName = item.name + std::to_string(i) + ".stg";
-              townWindows->SetAlpha(255);
+              townMap->townWindows->SetAlpha(255);
               sceneStep = TownMapStep::ToBattle;
             }
           }
@@ -169,29 +162,20 @@ int CGameApp::TownMapUpdateFrame() {
         bool cityRow = false;
         for (const CityRow& row : kCityRows) {
           if (selection == std::string(kCityLabel) + "：" + row.name) {
-            townWindows->SetAlpha(255);
+            townMap->townWindows->SetAlpha(255);
             sceneStep = row.step;
             cityRow = true;
           }
         }
         if (cityRow) return 0;
-        townWindows->Decide();
+        townMap->townWindows->Decide();
       }
       // Cancel stays set: a held key goes back again at every pass.
-      if (actionState[ActionIndex::Cancel]) townWindows->Cancel();
-      if (actionState[ActionIndex::Forward]) {
-        actionState[ActionIndex::Forward] = 0;
-        townWindows->CursorUp();
-      }
-      if (actionState[ActionIndex::Back]) {
-        actionState[ActionIndex::Back] = 0;
-        townWindows->CursorDown();
-      }
-      if (actionState[ActionIndex::KeyConfig]) {
-        actionState[ActionIndex::KeyConfig] = 0;
-        if (input) input->ConfigureDevices();
-      }
-      sceneTimers[SceneTimer::KeyGate].Reset();
+      if (keys.Held(ActionIndex::Cancel)) townMap->townWindows->Cancel();
+      if (keys.Take(ActionIndex::Forward)) townMap->townWindows->CursorUp();
+      if (keys.Take(ActionIndex::Back)) townMap->townWindows->CursorDown();
+      if (keys.Take(ActionIndex::KeyConfig) && input) input->ConfigureDevices();
+      keys.Close();
       break;
     }
 
@@ -200,7 +184,7 @@ int CGameApp::TownMapUpdateFrame() {
     case TownMapStep::ToCustomizeShop:
     case TownMapStep::ToPartsShop:
       // The scene change stops the music.
-      if (TownMapFade(0, 0, kFadeStep) == 0) ChangeScene(NextScene(sceneStep));
+      if (TownMapFade(0, kFadeDown, kFadeStep) == 0) ChangeScene(NextScene(sceneStep));
       break;
 
     default:
@@ -210,23 +194,21 @@ int CGameApp::TownMapUpdateFrame() {
 }
 
 int CGameApp::TownMapRenderScene() {
-  if (sceneCamera) sceneCamera->UpdateFrame();
-  if (stageModel) stageModel->Render();
-  if (townWindows) townWindows->Render();
+  if (!townMap) return 0;
+  townMap->sceneCamera->UpdateFrame();
+  townMap->stageModel->Render();
+  townMap->townWindows->Render();
   return 0;
 }
 
 int CGameApp::TownMapInvalidateDeviceObjects() {
-  if (sceneCamera) sceneCamera->InvalidateDeviceObjects();
-  if (stageModel) stageModel->InvalidateDeviceObjects();
-  if (townWindows) townWindows->InvalidateDeviceObjects();
+  if (!townMap) return 0;
+  townMap->sceneCamera->InvalidateDeviceObjects();
+  townMap->ForEachDrawable([](auto& object) { object.InvalidateDeviceObjects(); });
   return 0;
 }
 
 int CGameApp::TownMapDeleteDeviceObjects() {
-  sceneCamera.reset();
-  stageModel.reset();
-  townWindows.reset();
-  mapItems.clear();
+  townMap.reset();
   return 0;
 }

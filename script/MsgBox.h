@@ -112,6 +112,10 @@ class CMsgBox {
   // ---- Scripts ----
   int StartScriptFile(const std::string& name);
   int StartScriptWords(const std::vector<std::string>& scriptWords, int wrap);
+  // No script and no page: the words dropped, nothing running or typing, the text empty
+  // (the page cursor goes with it). What a failed start leaves, and what a scene that fades
+  // the box in before its first page starts from.
+  void ClearPage();
   int LoadScriptFile(const std::string& name);
   int Advance();
   int StepScript();
@@ -200,8 +204,6 @@ class CMsgBox {
   int StartFade(bool fadeIn);
   int ShowAlias(CScreenQuad* image);
   void SetTextWordPage();
-  // A script that could not be started: no words, not running, nothing typing or shown.
-  void EndWithoutScript();
   std::string Resolve(const std::string& word) const;
 };
 

@@ -28,7 +28,7 @@ int CMsgBox::LoadScriptFile(const std::string& name) {
   const bool read = dataFile && IsContainedGamePath(name) &&
                     dataFile->ReadWords(textRoot + name, &words) >= 0;
   if (!read) {
-    EndWithoutScript();
+    ClearPage();
     return E_FAIL;
   }
   wordPos = 0;
@@ -38,7 +38,7 @@ int CMsgBox::LoadScriptFile(const std::string& name) {
   return 0;
 }
 
-void CMsgBox::EndWithoutScript() {
+void CMsgBox::ClearPage() {
   words.clear();
   wordPos = 0;
   running = 0;
@@ -52,7 +52,7 @@ int CMsgBox::StartScriptFile(const std::string& name) {
   // goto and Load start scripts from inside a step; a chain of scripts that keep starting
   // each other ends here with a failed start instead of growing the stack without bound.
   if (scriptStartDepth >= kMaxScriptStartDepth) {
-    EndWithoutScript();
+    ClearPage();
     return E_FAIL;
   }
   struct DepthGuard {

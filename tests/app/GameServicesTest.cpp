@@ -80,12 +80,16 @@ TEST(GameApp, ConstructorDefaults) {
 #include "engine/SoundManager.h"
 
 TEST(VolumeFade, StepsUntilTheTargetThenSetsItExactly) {
-  struct Case { int from, target, up, step, ones; };
+  struct Case {
+    int from, target;
+    FadeDirection direction;
+    int step, ones;
+  };
   const Case cases[] = {
-      {-4000, 0, 1, 50, 80},    // 80 steps of 50; the 81st call sets the target
-      {0, -4000, 0, 50, 80},
-      {-4000, -3990, 1, 50, 1},  // overshoots in one step, still reports 1 for it
-      {0, 0, 1, 50, 0},
+      {-4000, 0, kFadeUp, 50, 80},    // 80 steps of 50; the 81st call sets the target
+      {0, -4000, kFadeDown, 50, 80},
+      {-4000, -3990, kFadeUp, 50, 1},  // overshoots in one step, still reports 1 for it
+      {0, 0, kFadeUp, 50, 0},
   };
   for (const Case& c : cases) {
     CGameApp app;
@@ -93,7 +97,7 @@ TEST(VolumeFade, StepsUntilTheTargetThenSetsItExactly) {
     CSoundManager& sound = *app.soundManager;
     sound.SetVolume(c.from);
     int ones = 0;
-    while (app.StepVolumeFade(c.target, c.up, c.step) == 1) ASSERT_LE(++ones, 1000);
+    while (app.StepVolumeFade(c.target, c.direction, c.step) == 1) ASSERT_LE(++ones, 1000);
     EXPECT_EQ(ones, c.ones) << c.from << " -> " << c.target;
     EXPECT_EQ(sound.GetVolume(), c.target);
   }

@@ -16,11 +16,11 @@ struct FadeRun {
 };
 
 FadeRun RunFade(plat::ManualClock& clock, CTimer& timer, CScreenQuad& quad, CModel& model, int target,
-                int up, int step, int ms) {
+                FadeDirection direction, int step, int ms) {
   FadeRun run;
   for (;;) {
     const int before = quad.GetAlpha();
-    const int result = StepFade(timer, quad.GetAlpha(), target, up, step, [&](const FadeMove& move) {
+    const int result = StepFade(timer, quad.GetAlpha(), target, direction, step, [&](const FadeMove& move) {
       move(&quad);
       move(&model);
     });
@@ -37,15 +37,19 @@ FadeRun RunFade(plat::ManualClock& clock, CTimer& timer, CScreenQuad& quad, CMod
 }  // namespace
 
 TEST(SceneFade, StepsOncePerTickThenSetsEveryObjectToTheTarget) {
-  struct Case { int from, target, up, step, ms, calls, ticks, modelEnd; };
+  struct Case {
+    int from, target;
+    FadeDirection direction;
+    int step, ms, calls, ticks, modelEnd;
+  };
   const Case cases[] = {
-      {0, 255, 1, 5, 30, 51, 51, 255},     // the title's fade in: 51 ticks of 0.03 s
-      {0, 255, 1, 5, 10, 151, 51, 255},    // calls between ticks do not move
-      {255, 0, 0, 5, 30, 51, 51, 0},
-      {0, 125, 1, 5, 30, 25, 25, 125},     // the battle's intro
-      {0, 253, 1, 5, 30, 51, 51, 253},     // the last tick passes the target; the end sets it
-      {200, 200, 1, 5, 30, 0, 0, 200},     // already there: set at once
-      {100, 200, 0, 5, 30, 0, 0, 200},     // down to a target above: set at once
+      {0, 255, kFadeUp, kFadeStep, 30, 51, 51, 255},     // the title's fade in: 51 ticks of 0.03 s
+      {0, 255, kFadeUp, kFadeStep, 10, 151, 51, 255},    // calls between ticks do not move
+      {255, 0, kFadeDown, kFadeStep, 30, 51, 51, 0},
+      {0, 125, kFadeUp, kFadeStep, 30, 25, 25, 125},     // the battle's intro
+      {0, 253, kFadeUp, kFadeStep, 30, 51, 51, 253},     // the last tick passes the target; the end sets it
+      {200, 200, kFadeUp, kFadeStep, 30, 0, 0, 200},     // already there: set at once
+      {100, 200, kFadeDown, kFadeStep, 30, 0, 0, 200},     // down to a target above: set at once
   };
   for (const Case& c : cases) {
     plat::ManualClock clock;
@@ -56,7 +60,7 @@ TEST(SceneFade, StepsOncePerTickThenSetsEveryObjectToTheTarget) {
     CModel model;
     quad.SetAlpha(c.from);
     model.SetAlpha(c.from);
-    const FadeRun run = RunFade(clock, timer, quad, model, c.target, c.up, c.step, c.ms);
+    const FadeRun run = RunFade(clock, timer, quad, model, c.target, c.direction, c.step, c.ms);
     SCOPED_TRACE(testing::Message() << c.from << " -> " << c.target << " every " << c.ms << " ms");
     EXPECT_EQ(run.calls, c.calls);
     EXPECT_EQ(run.ticks, c.ticks);
@@ -78,10 +82,10 @@ TEST(SceneFade, AMoveSkipsAbsentObjectsAndDrivesSetterPairs) {
     move(none);
     move.Apply([&](int a) { shared = a; }, [&](int d) { shared += d; });
   };
-  EXPECT_EQ(StepFade(timer, 0, 255, 1, 5, drive), 1);
+  EXPECT_EQ(StepFade(timer, 0, 255, kFadeUp, kFadeStep, drive), 1);
   EXPECT_EQ(shared, 5);
-  EXPECT_EQ(StepFade(timer, 5, 255, 1, 5, drive), 1) << "no tick before 0.03 s";
+  EXPECT_EQ(StepFade(timer, 5, 255, kFadeUp, kFadeStep, drive), 1) << "no tick before 0.03 s";
   EXPECT_EQ(shared, 5);
-  EXPECT_EQ(StepFade(timer, 255, 255, 1, 5, drive), 0);
+  EXPECT_EQ(StepFade(timer, 255, 255, kFadeUp, kFadeStep, drive), 0);
   EXPECT_EQ(shared, 255);
 }

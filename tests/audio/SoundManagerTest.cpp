@@ -54,6 +54,11 @@ TEST_F(SoundManagerTest, LoadFailuresRegisterNothing) {
   }());
   WriteFile(folder.Music("SE/Garbage.wav"), std::vector<uint8_t>(500, 0xA5));
   WriteFile(folder.Music("SE/Empty.wav"), {});
+  // A damaged FLAC file, which SDL_mixer's loader would take and crash on (a fuzzer found it).
+  WriteFile(folder.Music("SE/Flac.wav"),
+            {0x66, 0x4c, 0x61, 0x43, 0x84, 0x00, 0x00, 0x20, 0x10, 0x00, 0x00, 0x00, 0x02, 0x66, 0x4c, 0x61, 0x43,
+             0x84, 0x00, 0x00, 0x20, 0x10, 0x00, 0x00, 0x00, 0x02, 0x00, 0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00,
+             0x00, 0x00, 0x00, 0x25, 0x00, 0x00, 0x00, 0x60, 0x40, 0x00, 0x38, 0x08, 0x02, 0x20, 0x05, 0xf6, 0x9b});
   WriteFile(folder.Music("Bad.mid"), [] {
     auto v = MakeMidi(500);
     v[v.size() - 4] = 0xF4;  // a system-common status inside a track
@@ -61,13 +66,33 @@ TEST_F(SoundManagerTest, LoadFailuresRegisterNothing) {
   }());
   struct Case { const char* file; int midi; };
   for (Case c : {Case{"SE\\Missing.wav", 0}, {"SE\\Truncated.wav", 0}, {"SE\\Garbage.wav", 0},
-                 {"SE\\Empty.wav", 0}, {"Bad.mid", 1}, {"SE\\Hit1.wav", 1}, {"Missing.mid", 1}}) {
+                 {"SE\\Empty.wav", 0}, {"SE\\Flac.wav", 0}, {"Bad.mid", 1}, {"SE\\Hit1.wav", 1}, {"Missing.mid", 1}}) {
     EXPECT_EQ(sm.Load(c.file, "キー", 1, c.midi, 0, 0), E_FAIL) << c.file;
     EXPECT_FALSE(sm.IsRegistered("キー")) << c.file;
     EXPECT_TRUE(sm.byFile.empty()) << c.file;
   }
   // Files are found whatever the case of their names.
   EXPECT_EQ(sm.Load("se\\HIT1.WAV", "ヒット", 1, 0, 0, 0), S_OK);
+}
+
+// Damaged headers: a data chunk that claims more bytes than the file has plays what is there;
+// a sample rate so low that the sound would fill the mix for hours is refused (its conversion
+// to the output rate would take gigabytes).
+TEST_F(SoundManagerTest, WavHeadersThatClaimTooMuch) {
+  std::vector<uint8_t> cut = MakeWav(100);
+  cut.resize(44 + 400);
+  for (int i = 0; i < 4; ++i) cut[40 + i] = uint8_t(0x9A000028u >> (8 * i));  // data: 2.5 GB
+  WriteFile(folder.Music("SE/Cut.wav"), cut);
+  EXPECT_EQ(sm.Load("SE\\Cut.wav", "切れ", 1, 0, 0, 0), S_OK);
+  EXPECT_EQ(sm.Play("切れ"), S_OK);
+  EXPECT_EQ(sm.byKey.at("切れ")->length, 9) << "the 200 frames there";
+
+  std::vector<uint8_t> slow = MakeWav(100, 440, 22050);
+  slow.resize(44 + 4000);  // 2000 frames: 350 MB at 44100 Hz
+  for (int i = 0; i < 4; ++i) slow[24 + i] = uint8_t(1u >> (8 * i)), slow[28 + i] = uint8_t(2u >> (8 * i));  // 1 Hz
+  WriteFile(folder.Music("SE/Slow.wav"), slow);
+  EXPECT_EQ(sm.Load("SE\\Slow.wav", "遅い", 1, 0, 0, 0), E_FAIL);
+  EXPECT_FALSE(sm.IsRegistered("遅い"));
 }
 
 TEST_F(SoundManagerTest, VolumeSettersClamp) {
@@ -147,6 +172,25 @@ TEST_F(SoundManagerTest, EffectsOverlapAndAPrimaryReplacesThePrimary) {
   EXPECT_EQ(sm.Unload("曲3"), S_OK);
   EXPECT_EQ(audio->ActiveVoices(), 2);
   EXPECT_FALSE(sm.IsRegistered("曲3"));
+}
+
+// Every encoding of the sound-file fuzz target's seeds (tools/soundseeds) loads and plays as
+// the game loads a sound: the fuzzer starts from files the reader takes in.
+TEST_F(SoundManagerTest, EveryEncodingOfTheSoundSeedsLoadsAndPlays) {
+  const std::filesystem::path seeds = std::filesystem::path(TP_SOURCE_DIR) / "tests/fuzz/seeds/sound_file";
+  std::filesystem::create_directories(folder.Music("Seed"));
+  int wavs = 0, midis = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(seeds)) {
+    const std::string name = entry.path().filename().string();
+    const bool midi = entry.path().extension() == ".mid";
+    std::filesystem::copy_file(entry.path(), folder.Music("Seed/" + name));
+    ASSERT_EQ(sm.Load("Seed\\" + name, name, !midi, midi, 0, 0), S_OK) << name;
+    ASSERT_EQ(sm.Play(name), S_OK) << name;
+    EXPECT_GE(sm.byKey.at(name)->segmentState, 0) << name << " got no voice";
+    (midi ? midis : wavs) += 1;
+  }
+  EXPECT_GE(wavs, 10);
+  EXPECT_GE(midis, 2);
 }
 
 TEST(SoundManagerNoAudio, RunsSilently) {

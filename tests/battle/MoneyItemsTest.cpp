@@ -27,6 +27,7 @@ class MoneyCoins : public BattleWorld {
  protected:
   void SetUp() override {
     BattleWorld::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     const std::filesystem::path x = folder.Dir() / "GameData" / "XFile";
     // Every coin 0.4 across.
     for (const char* coin : {"Money500.x", "Money100.x", "Money50.x"})

@@ -27,12 +27,13 @@ class BattleContact : public BattleSceneTest {
   }
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StageSpec stage;
     stage.model = "Fixture\\Contact.x";
     stage.playerPosition = {-5, 1, 0};
     StoreStage("Contact1.stg", stage);
     EnterBattle("Contact1.stg");
-    ASSERT_NE(app.stageModel->GetMesh(), nullptr);
+    ASSERT_NE(app.battle->stageModel->GetMesh(), nullptr);
   }
 };
 
@@ -97,7 +98,7 @@ TEST_F(BattleContact, FallTakesTheTanksVelocity) {
 TEST_F(BattleContact, FloorAtZeroAndNoStageMeshMoveNothing) {
   CTank& tank = Player();
   // The floor's top at exactly y = 0 gives an override of 0, which the tank takes as none.
-  app.stageModel->Load("Fixture\\Floor0.x");
+  app.battle->stageModel->Load("Fixture\\Floor0.x");
   tank.SetPosition(0, 0.25f, 0);
   tank.previousPosition = {0, 0.25f, 0};
   plat::Vec3 override;
@@ -109,7 +110,7 @@ TEST_F(BattleContact, FloorAtZeroAndNoStageMeshMoveNothing) {
   EXPECT_EQ(tank.GetPosition().y, 0.25f);
 
   // Without a stage mesh no ray is cast: high above nothing, nothing happens.
-  app.stageModel->Load("Nothing");
+  app.battle->stageModel->Load("Nothing");
   tank.previousPosition = {0, 5, 0};
   override = {0, 0, 0};
   app.BattleStageContact(tank, &override);

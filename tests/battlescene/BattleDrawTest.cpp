@@ -50,6 +50,7 @@ class BattleDraw : public BattleSceneTest {
  protected:
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StageSpec stage;
     stage.enemies = {Target("標的Ａ", {0, 0, 8}, 0, 100000)};
     StoreStage("Draw1.stg", stage);
@@ -63,7 +64,7 @@ class BattleDraw : public BattleSceneTest {
 TEST_F(BattleDraw, FightingFrameDrawsWorldThenLocksTanksShotsCoinsThenTheDisplay) {
   Press(ActionIndex::Homing);
   ASSERT_TRUE(UpdateUntil([&] { return !Player().launcher->shots.empty(); }, 100));
-  app.moneyItems->SpawnMoney({1, 0, 3}, 100);
+  app.battle->moneyItems->SpawnMoney({1, 0, 3}, 100);
   Update();
   ASSERT_EQ(Player().GetLockCount(), 1);
   const std::vector<std::string> want = {"sky",  "stage", "lock area", "lock mark",   "target gauge", "tank",
@@ -94,8 +95,8 @@ TEST_F(BattleDraw, FightingFrameDrawsWorldThenLocksTanksShotsCoinsThenTheDisplay
 }
 
 TEST_F(BattleDraw, FadesLeaveEveryCoinAtItsOwnAlpha) {
-  app.moneyItems->SpawnMoney({1, 0, 3}, 100);
-  ASSERT_EQ(app.BattleFade(0, 1, 5), 0);  // up to 0 from 255: everything set to 0 at once
+  app.battle->moneyItems->SpawnMoney({1, 0, 3}, 100);
+  ASSERT_EQ(app.BattleFade(0, kFadeUp, kFadeStep), 0);  // up to 0 from 255: everything set to 0 at once
   const auto coinDraws = [&] {
     std::vector<const testdev::Draw*> out;
     for (const testdev::Draw& d : DrawFrame())
@@ -105,7 +106,7 @@ TEST_F(BattleDraw, FadesLeaveEveryCoinAtItsOwnAlpha) {
   const auto drawn = coinDraws();
   ASSERT_FALSE(drawn.empty());
   for (const testdev::Draw* d : drawn) EXPECT_FLOAT_EQ(d->material.diffuse.a, 255 * 0.004f);
-  EXPECT_EQ(app.stageModel->GetAlpha(), 0);
+  EXPECT_EQ(app.battle->stageModel->GetAlpha(), 0);
 }
 
 TEST_F(BattleDraw, StepsThatDrawTheMessageBoxTheTimeUpPictureOrNothing) {
@@ -139,7 +140,7 @@ TEST_F(BattleDraw, ShippedStageShowsTheDisplayOverTheTanksAndTheSky) {
   UseSlot(0);
   EnterBattle("ガルム砂漠2.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-  // Up to the far wall, where the sky shows above it.
+  // Up the far embankment, where the sky shows above the arena.
   Press(ActionIndex::Forward);
   Updates(290);
   Release(ActionIndex::Forward);
@@ -147,12 +148,13 @@ TEST_F(BattleDraw, ShippedStageShowsTheDisplayOverTheTanksAndTheSky) {
   SaveFrame("shipped");
   const MeanRgb hp = MeanColor(90, 20, 120, 50);        // "300" in the last three cells
   const MeanRgb time = MeanColor(405, 20, 50, 35);      // the seconds, yellow
+  const MeanRgb beside = MeanColor(470, 20, 50, 35);    // what they stand on, beside them
   const MeanRgb caption = MeanColor(550, 20, 64, 16);   // "敵残数", green
   const MeanRgb enemies = MeanColor(720, 20, 30, 40);   // "3", green
   const MeanRgb tank = MeanColor(340, 400, 120, 100);   // the player's tank, olive
   const MeanRgb sky = MeanColor(0, 0, 800, 8);          // above the far wall
   EXPECT_GT(hp.r, 100);
-  EXPECT_GT(time.r, 90);
+  EXPECT_GT(time.r, beside.r + 25);
   EXPECT_GT(time.g, 70);
   EXPECT_LT(time.b, time.g);
   EXPECT_GT(caption.g, caption.r + 20);

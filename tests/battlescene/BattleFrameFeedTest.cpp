@@ -25,7 +25,7 @@ class BattleFrameFeed : public BattleSceneTest {
     ASSERT_TRUE(RunToStep(BattleStep::Fighting));
     Press(ActionIndex::Homing);
     ASSERT_TRUE(UpdateUntil([&] { return Player().launcher->shots.size() >= 2; }, 200));
-    app.moneyItems->SpawnMoney({1, 0, 3}, 100);
+    app.battle->moneyItems->SpawnMoney({1, 0, 3}, 100);
     Update();
   }
   plat::GfxDevice& Real() { return *recorder->Real(); }

@@ -12,10 +12,9 @@ namespace {
 
 class BattleRemoval : public BattleSceneTest {
  protected:
-  int Plays(const char* key) { return app.soundManager->byKey.at(key)->plays; }
   // Whether any tank still locks or homes on the key.
   bool Referred(const plat::Vec3* key) {
-    for (const auto& tank : app.tanks) {
+    for (const auto& tank : app.battle->tanks) {
       const auto& locks = tank->GetLockTargets();
       if (std::find(locks.begin(), locks.end(), key) != locks.end()) return true;
       if (tank->launcher)
@@ -41,10 +40,10 @@ class BattleRemoval : public BattleSceneTest {
     FireAt(from, key);
     bool inFlight = false;
     const bool gone = UpdateUntil([&] {
-      if (app.tanks.size() > tanksAfter)
+      if (app.battle->tanks.size() > tanksAfter)
         inFlight = std::any_of(from.launcher->shots.begin(), from.launcher->shots.end(),
                                [&](const ShotEntry& s) { return s.target == key; });
-      return app.tanks.size() == tanksAfter;
+      return app.battle->tanks.size() == tanksAfter;
     }, 100);
     EXPECT_TRUE(inFlight) << "a shot was on its way to it";
     return gone;
@@ -59,20 +58,21 @@ TEST_F(BattleRemoval, EnemyMoneyFallsAsCoinsAndThePlayersDoesNot) {
   StoreStage("Drop1.stg", stage);
   EnterBattle("Drop1.stg");
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
+  ASSERT_TRUE(SoundRegistered("お金出現"));
   const int appear = Plays("お金出現");
   ASSERT_TRUE(Destroy(0));
   EXPECT_EQ(Plays("お金出現"), appear + 1);
   std::vector<int> values;
-  for (const MoneyCoin& coin : app.moneyItems->coins) values.push_back(coin.denomination->first);
+  for (const MoneyCoin& coin : app.battle->moneyItems->coins) values.push_back(coin.denomination->first);
   EXPECT_EQ(values, (std::vector<int>{500, 500, 100, 100, 50})) << "10 is lost";
-  for (const MoneyCoin& coin : app.moneyItems->coins) EXPECT_NEAR(coin.position.x, 3.0f, 0.2f);
+  for (const MoneyCoin& coin : app.battle->moneyItems->coins) EXPECT_NEAR(coin.position.x, 3.0f, 0.2f);
 
   // The player's tank carries money too, but drops none.
-  app.moneyItems->coins.clear();
+  app.battle->moneyItems->coins.clear();
   Player().SetMoney(500);
   Player().SetHP(0);
-  ASSERT_TRUE(UpdateUntil([&] { return !app.tanks.front()->IsPlayer(); }));
-  EXPECT_TRUE(app.moneyItems->coins.empty());
+  ASSERT_TRUE(UpdateUntil([&] { return !app.battle->tanks.front()->IsPlayer(); }));
+  EXPECT_TRUE(app.battle->moneyItems->coins.empty());
   EXPECT_EQ(Plays("お金出現"), appear + 1);
 }
 
@@ -110,7 +110,7 @@ TEST_F(BattleRemoval, RemovedPlayerLeavesNoLockNorHomingShotOnItBeforeTheEnemies
   Player().SetHP(0);
   ASSERT_TRUE(ShootAtTheEnd(Player(), shooter, 1));
   EXPECT_FALSE(Referred(key));
-  EXPECT_EQ(app.tanks.front()->GetLockCount(), 0);
+  EXPECT_EQ(app.battle->tanks.front()->GetLockCount(), 0);
   Update();
   EXPECT_EQ(app.sceneStep, BattleStep::DefeatFadeOut);
   Updates(30);

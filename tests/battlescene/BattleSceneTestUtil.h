@@ -10,7 +10,7 @@
 //     StoreStage("Test1.stg", stage);
 //     EnterBattle("Test1.stg");                      // through the scene change
 //     ASSERT_TRUE(RunToStep(BattleStep::Fighting));
-//     EXPECT_EQ(app.tanks.size(), 2u);
+//     EXPECT_EQ(app.battle->tanks.size(), 2u);
 //   }
 #pragma once
 #include <filesystem>
@@ -20,8 +20,10 @@
 
 #include "../battle/BattleTestUtil.h"
 #include "../scenes/SceneTestUtil.h"
+#include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/Tank.h"
+#include "engine/SoundManager.h"
 
 namespace battlescene {
 
@@ -171,20 +173,27 @@ class BattleSceneTest : public SceneTest {
   bool RunToStep(int step, int maxUpdates = 2000, int ms = 16) {
     return UpdateUntil([&] { return app.sceneId == SceneId::Battle && app.sceneStep == step; }, maxUpdates, ms);
   }
-  CTank& Player() { return *app.tanks.at(0); }
+  CTank& Player() { return *app.battle->tanks.at(0); }
+  // Whether a sound is registered under the key; a test asserts it before counting plays.
+  bool SoundRegistered(const char* key) const { return app.soundManager && app.soundManager->IsRegistered(key); }
+  // Plays of the sound so far; -1 when the key is not registered.
+  int Plays(const char* key) const {
+    if (!SoundRegistered(key)) return -1;
+    return app.soundManager->byKey.at(key)->plays;
+  }
   // The enemy destroyed: updates until it has exploded and is gone (its coins dropped).
   bool Destroy(size_t k) {
-    const size_t before = app.tanks.size();
-    app.tanks.at(k + 1)->SetHP(0);
-    return UpdateUntil([&] { return app.tanks.size() < before; });
+    const size_t before = app.battle->tanks.size();
+    app.battle->tanks.at(k + 1)->SetHP(0);
+    return UpdateUntil([&] { return app.battle->tanks.size() < before; });
   }
   // Every coin set down inside the band along the player's box edge, for the next update to
   // pick up.
   void CoinsOntoThePlayer() {
     const plat::Vec3 edge = Player().model.GetWorldBoundsMax();
-    for (MoneyCoin& coin : app.moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
+    for (MoneyCoin& coin : app.battle->moneyItems->coins) coin.position = {edge.x - 0.2f, edge.y, Player().GetPosition().z};
   }
-  CTank& Enemy(size_t k) { return *app.tanks.at(k + 1); }
+  CTank& Enemy(size_t k) { return *app.battle->tanks.at(k + 1); }
 };
 
 }  // namespace battlescene

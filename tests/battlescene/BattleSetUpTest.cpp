@@ -48,7 +48,7 @@ TEST_F(BattleSetUp, TanksByTypeInPilotOrderWithTheirUnitsValues) {
   StoreStage("SetUp1.stg", stage);
   EnterBattle("SetUp1.stg");
 
-  ASSERT_EQ(app.tanks.size(), 4u);
+  ASSERT_EQ(app.battle->tanks.size(), 4u);
   EXPECT_EQ(typeid(Player()), typeid(CTank));
   EXPECT_EQ(typeid(Enemy(0)), typeid(CZako)) << "Ａ兵 first";
   EXPECT_EQ(typeid(Enemy(1)), typeid(CTank)) << "Ｂ兵";
@@ -110,7 +110,7 @@ TEST_F(BattleSetUp, TanksByTypeInPilotOrderWithTheirUnitsValues) {
 TEST_F(BattleSetUp, StageWithoutEnemiesIsClearedInTheFirstFightingUpdate) {
   StoreStage("Empty1.stg", StageSpec{});
   EnterBattle("Empty1.stg");
-  ASSERT_EQ(app.tanks.size(), 1u);
+  ASSERT_EQ(app.battle->tanks.size(), 1u);
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
   Update();
   EXPECT_EQ(app.sceneStep, BattleStep::ClearFade);
@@ -158,7 +158,7 @@ TEST_F(BattleSetUp, MissingPartsCountAsNothing) {
   StoreStage("Parts1.stg", stage);
   EnterBattle("Parts1.stg");
 
-  ASSERT_EQ(app.tanks.size(), 2u);
+  ASSERT_EQ(app.battle->tanks.size(), 2u);
   EXPECT_EQ(Player().GetWeaponName(), "");
   EXPECT_EQ(Player().launcher, nullptr);
   EXPECT_EQ(Player().GetAttack(), 0);
@@ -205,12 +205,10 @@ TEST_F(BattleSetUp, FailedSetUpLeavesEverythingAsItWasAndGoesBackToTheTownMap) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 
     ASSERT_EQ(app.sceneId, SceneId::Battle);
-    EXPECT_TRUE(app.tanks.empty());
-    EXPECT_EQ(app.stageModel, nullptr);
-    EXPECT_EQ(app.moneyItems, nullptr);
+    EXPECT_EQ(app.battle, nullptr);
     EXPECT_EQ(app.midiPlayer->deviceId, 0) << "no stale music";
     EXPECT_EQ(app.BattleInitDeviceObjects(), E_FAIL);
-    EXPECT_TRUE(app.tanks.empty());
+    EXPECT_EQ(app.battle, nullptr);
     EXPECT_TRUE(DrawFrame().empty());
     Update();
     EXPECT_EQ(app.sceneId, SceneId::TownMap);

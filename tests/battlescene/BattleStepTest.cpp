@@ -26,6 +26,7 @@ class BattleSteps : public BattleSceneTest {
  protected:
   void SetUp() override {
     BattleSceneTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     StoreWordFile("GameData\\Text\\Stage\\TestOP.Dat", "ナレーション： 砂漠の向こうに敵の影が見える . ナレーション： 二両とも動きは単純だ . ナレーション： ロックオンして片付けよう .");
     StoreWordFile("GameData\\Text\\Stage\\TestED.Dat", "ナレーション： 終 .");
   }
@@ -41,11 +42,11 @@ class BattleSteps : public BattleSceneTest {
     for (int i = 0; i < 5000 && app.sceneId == SceneId::Battle; ++i) {
       if (!during()) break;
       const int step = app.sceneStep;
-      const int alpha = app.stageModel->GetAlpha();
+      const int alpha = app.battle->stageModel->GetAlpha();
       if (step == BattleStep::OpeningStory || step == BattleStep::EndingStory) Press(ActionIndex::Decide);
       else Release(ActionIndex::Decide);
       Update(ms);
-      if (app.sceneId == SceneId::Battle && app.stageModel && app.stageModel->GetAlpha() != alpha)
+      if (app.sceneId == SceneId::Battle && app.battle && app.battle->stageModel->GetAlpha() != alpha)
         trace.ticks[step].push_back(clock.Now());
       note();
     }
@@ -107,9 +108,9 @@ TEST_F(BattleSteps, TimeUpAndTheLostTankLeadToTheTownMap) {
 
   EnterBattle("Target1.stg");
   const Trace lost = Run([&] {
-    if (app.sceneStep == BattleStep::Fighting && !app.tanks.empty() && app.tanks[0]->IsPlayer() &&
-        app.tanks[0]->GetHP() > 0)
-      app.tanks[0]->SetHP(0);
+    if (app.sceneStep == BattleStep::Fighting && !app.battle->tanks.empty() && app.battle->tanks[0]->IsPlayer() &&
+        app.battle->tanks[0]->GetHP() > 0)
+      app.battle->tanks[0]->SetHP(0);
     return true;
   });
   EXPECT_EQ(lost.steps, (std::vector<int>{0, 2, 3, 1020, 1000, Scene(SceneId::TownMap)}));
@@ -175,7 +176,7 @@ TEST_F(BattleSteps, ClockRunsOnlyInTheFightWhileAnEnemyLivesAndStopsAtZero) {
   const int standing = app.timeLeft;
   Updates(200);
   EXPECT_EQ(app.timeLeft, standing);
-  EXPECT_TRUE(UpdateUntil([&] { return app.tanks.size() == 1; }));
+  EXPECT_TRUE(UpdateUntil([&] { return app.battle->tanks.size() == 1; }));
   EXPECT_EQ(app.timeLeft, standing);
 
   // Never below 0.
@@ -198,7 +199,7 @@ TEST_F(BattleSteps, ClearWaitsForTheLastCoinToBeTakenOrToExpire) {
     EnterBattle("Rich1.stg");
     ASSERT_TRUE(RunToStep(BattleStep::Fighting));
     ASSERT_TRUE(Destroy(0));
-    ASSERT_EQ(app.moneyItems->GetCoinCount(), 2);  // 100 and 50
+    ASSERT_EQ(app.battle->moneyItems->GetCoinCount(), 2);  // 100 and 50
     const int time = app.timeLeft;
     if (pickUp) {
       // Both taken, and the clear in that update.
@@ -212,9 +213,9 @@ TEST_F(BattleSteps, ClearWaitsForTheLastCoinToBeTakenOrToExpire) {
       // Solid for 5 s, blinking, fading: the fight and the standing clock go on meanwhile.
       Updates(400);
       EXPECT_EQ(app.sceneStep, BattleStep::Fighting);
-      EXPECT_EQ(app.moneyItems->GetCoinCount(), 2);
+      EXPECT_EQ(app.battle->moneyItems->GetCoinCount(), 2);
       EXPECT_TRUE(UpdateUntil([&] { return app.sceneStep != BattleStep::Fighting; }, 200));
-      EXPECT_EQ(app.moneyItems->GetCoinCount(), 0);
+      EXPECT_EQ(app.battle->moneyItems->GetCoinCount(), 0);
       EXPECT_EQ(app.sceneStep, BattleStep::ClearFade);
       EXPECT_EQ(app.battleMoney, 0);
     }
@@ -286,8 +287,8 @@ TEST_F(BattleSteps, NextCycleChoosesTheSaveMenuTheEndingOrTheSameStageAgain) {
       EXPECT_EQ(app.sceneStep, BattleStep::Intro);
       EXPECT_EQ(app.liveRecord.stageProgress["ガルム砂漠"].lastStartedStage, 1);
       EXPECT_EQ(app.liveRecord.stageProgress["ガルム砂漠"].reachedStage, 2u);
-      EXPECT_EQ(app.tanks.size(), 1u);
-      EXPECT_EQ(app.stageModel->GetAlpha(), 0);
+      EXPECT_EQ(app.battle->tanks.size(), 1u);
+      EXPECT_EQ(app.battle->stageModel->GetAlpha(), 0);
     }
   }
 }
@@ -323,14 +324,15 @@ TEST_F(BattleSteps, PickupPastTheLimitAddsNothingAndTheCoinsGo) {
   app.SetMoney(999900);
   ASSERT_TRUE(RunToStep(BattleStep::Fighting));
   ASSERT_TRUE(Destroy(0));
-  ASSERT_EQ(app.moneyItems->GetCoinCount(), 1);
+  ASSERT_EQ(app.battle->moneyItems->GetCoinCount(), 1);
   CoinsOntoThePlayer();
-  const int plays = app.soundManager->byKey.at("お金ゲット")->plays;
+  ASSERT_TRUE(SoundRegistered("お金ゲット"));
+  const int plays = Plays("お金ゲット");
   Update();
-  EXPECT_EQ(app.moneyItems->GetCoinCount(), 0);
+  EXPECT_EQ(app.battle->moneyItems->GetCoinCount(), 0);
   EXPECT_EQ(app.GetMoney(), 999900);
   EXPECT_EQ(app.battleMoney, 0);
-  EXPECT_EQ(app.soundManager->byKey.at("お金ゲット")->plays, plays + 1);
+  EXPECT_EQ(Plays("お金ゲット"), plays + 1);
 }
 
 TEST_F(BattleSteps, PlayerDestroyedInTheUpdateThatFindsTheClearStillClears) {
@@ -344,7 +346,7 @@ TEST_F(BattleSteps, PlayerDestroyedInTheUpdateThatFindsTheClearStillClears) {
   Player().SetHP(0);
   ASSERT_TRUE(UpdateUntil([&] { return app.sceneStep != BattleStep::Fighting; }, 400));
   EXPECT_EQ(app.sceneStep, BattleStep::ClearFade);
-  EXPECT_TRUE(app.tanks.empty());
+  EXPECT_TRUE(app.battle->tanks.empty());
   Run();
   EXPECT_EQ(app.sceneId, SceneId::SaveMenu);
 }

@@ -13,6 +13,7 @@
 #include "BattleBench.h"
 #include "BenchApp.h"
 #include "BenchFrame.h"
+#include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/ShotLauncher.h"
 #include "battle/Tank.h"
@@ -40,10 +41,10 @@ class HeavyBattle {
     app->actionState[ActionIndex::Decide] = 1;
     for (int i = 0; i < 2000 && app->sceneStep != BattleStep::Fighting; ++i) Frame();
     app->actionState[ActionIndex::Decide] = 0;
-    ok_ = app->sceneStep == BattleStep::Fighting && app->tanks.size() == 4;
+    ok_ = app->sceneStep == BattleStep::Fighting && app->battle->tanks.size() == 4;
     if (!ok_) return;
-    const std::string model = app->tanks[1]->model.fileName;
-    for (size_t i = app->tanks.size(); i < kTanks; ++i) {
+    const std::string model = app->battle->tanks[1]->model.fileName;
+    for (size_t i = app->battle->tanks.size(); i < kTanks; ++i) {
       auto grunt = std::make_unique<CZako>();
       grunt->SetWeaponName(i % 3 == 0 ? "ガトリング砲" : i % 3 == 1 ? "レーザー砲" : "ミサイル砲");
       grunt->SetPosition(-24.0f + 8.0f * static_cast<float>(i - 4), 0, i % 2 ? 20.0f : 8.0f);
@@ -54,10 +55,10 @@ class HeavyBattle {
       grunt->InitDeviceObjects();
       grunt->LoadParts(model);
       grunt->Reset();
-      app->tanks.push_back(std::move(grunt));
+      app->battle->tanks.push_back(std::move(grunt));
     }
-    app->tankFrames.reserve(kTanks);
-    for (auto& tank : app->tanks) {
+    app->battle->tankFrames.reserve(kTanks);
+    for (auto& tank : app->battle->tanks) {
       tank->SetMaxHP(100000000);
       tank->SetMaxAmmo(100000000);
       tank->SetAmmo(100000000);
@@ -66,30 +67,30 @@ class HeavyBattle {
       if (tank->launcher) tank->launcher->shots.reserve(kShots);
     }
     app->actionState[ActionIndex::Homing] = 1;
-    area_ = {app->stageModel->GetWorldBoundsMin(), app->stageModel->GetWorldBoundsMax()};
+    area_ = {app->battle->stageModel->GetWorldBoundsMin(), app->battle->stageModel->GetWorldBoundsMax()};
     for (int i = 0; i < 50; ++i) {
       Top();
       Frame();
     }
   }
-  bool Ok() const { return ok_ && app_->tanks.size() == kTanks && app_->sceneStep == BattleStep::Fighting; }
+  bool Ok() const { return ok_ && app_->battle->tanks.size() == kTanks && app_->sceneStep == BattleStep::Fighting; }
 
   // Shots and puffs back to their counts, the clock back to 60 seconds.
   void Top() {
     app_->timeLeft = 60;
     size_t shots = 0, puffs = 0;
-    for (auto& tank : app_->tanks) {
+    for (auto& tank : app_->battle->tanks) {
       shots += tank->launcher ? tank->launcher->shots.size() : 0;
       puffs += tank->puffs->puffs.size();
     }
     for (size_t i = 0; shots < kShots; ++i) {
-      CTank& tank = *app_->tanks[i % kTanks];
+      CTank& tank = *app_->battle->tanks[i % kTanks];
       if (!tank.launcher) continue;
       tank.launcher->Fire(RandomArenaShot(random_, area_.first, area_.second));
       ++shots;
     }
     for (size_t i = 0; puffs < kPuffs; ++i, ++puffs) {
-      CTank& tank = *app_->tanks[i % kTanks];
+      CTank& tank = *app_->battle->tanks[i % kTanks];
       tank.puffs->AddAt(tank.GetPosition());
     }
   }
@@ -236,7 +237,7 @@ void BM_HeaviestBattleRays(benchmark::State& state) {
   if (!app) return;
   HeavyBattle battle(app);
   if (!battle.Ok()) return state.SkipWithError("the battle did not reach the fight");
-  const plat::Mesh* mesh = app->stageModel->GetMesh();
+  const plat::Mesh* mesh = app->battle->stageModel->GetMesh();
   const bool contact = state.range(0) == 0;
   long rays = 0, updates = 0;
   for (auto _ : state) {
@@ -246,7 +247,7 @@ void BM_HeaviestBattleRays(benchmark::State& state) {
     // The probes a shot casts: the second only when the first finds nothing within 0.5.
     long probes = 0;
     if (!contact)
-      for (auto& tank : app->tanks)
+      for (auto& tank : app->battle->tanks)
         if (tank->launcher)
           for (const ShotEntry& shot : tank->launcher->shots) {
             plat::MeshHit hit;
@@ -254,13 +255,13 @@ void BM_HeaviestBattleRays(benchmark::State& state) {
           }
     state.ResumeTiming();
     if (contact) {
-      for (auto& tank : app->tanks) {
+      for (auto& tank : app->battle->tanks) {
         plat::Vec3 override;
         app->BattleStageContact(*tank, &override);
       }
-      rays += 6 * static_cast<long>(app->tanks.size());
+      rays += 6 * static_cast<long>(app->battle->tanks.size());
     } else {
-      for (auto& tank : app->tanks) tank->HitTestShotsOnMesh(mesh);
+      for (auto& tank : app->battle->tanks) tank->HitTestShotsOnMesh(mesh);
       rays += probes;
     }
     ++updates;
@@ -284,7 +285,7 @@ void BM_ChangeSceneIntoBattle(benchmark::State& state) {
     state.ResumeTiming();
     app->ChangeScene(SceneId::Battle);
   }
-  if (app->sceneId != SceneId::Battle || app->tanks.size() != 4) state.SkipWithError("the battle was not built");
+  if (app->sceneId != SceneId::Battle || app->battle->tanks.size() != 4) state.SkipWithError("the battle was not built");
   app->ChangeScene(SceneId::Title);
 }
 BENCHMARK(BM_ChangeSceneIntoBattle)->Unit(benchmark::kMillisecond);

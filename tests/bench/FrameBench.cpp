@@ -8,6 +8,7 @@
 #include "BenchApp.h"
 #include "engine/WindowMenu.h"
 #include "platform/Clock.h"
+#include "scenes/TownMapObjects.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool OpenTownMapTable(CGameApp* app, plat::ManualClock& clock) {
   if (!RunFramesUntil(app, clock, [&] { return app->sceneStep == TownMapStep::Choice; })) return false;
   app->actionState[ActionIndex::Decide] = 1;
   return RunFramesUntil(app, clock, [&] { return app->actionState[ActionIndex::Decide] == 0; }) &&
-         app->townWindows && app->townWindows->current && app->townWindows->current->menu->GetMenuDepth() == 1;
+         app->townMap->townWindows && app->townMap->townWindows->current && app->townMap->townWindows->current->menu->GetMenuDepth() == 1;
 }
 
 void BM_TownMapFrame(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include "AllocationCounter.h"
 #include "BenchApp.h"
 #include "platform/Clock.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void GarageFrames(benchmark::State& state, int step) {
     DecideUntil(app, &clock, GarageStep::EquipChooseKind);  // the first tank
     DecideUntil(app, &clock, GarageStep::EquipChoosePart);  // "武器"
     RunFrames(app, clock, 120);
-    state.counters["grid_parts"] = double(app->partViews.size());
+    state.counters["grid_parts"] = double(app->partBench->partViews.size());
   }
   if (app->sceneStep != step) return state.SkipWithError("the garage did not reach the step");
   TimeFramesAgainstBare(state, app, clock);

@@ -11,6 +11,7 @@
 #include "BenchApp.h"
 #include "engine/TableMenu.h"
 #include "platform/Clock.h"
+#include "scenes/SaveMenuObjects.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ void EnterSlotTable(CGameApp* app, plat::ManualClock* clock) {
     clock->Advance(17);
     app->RenderFrame();
   }
-  app->sceneMenus[0]->CursorDown();
-  app->sceneMenus[0]->Decide();
+  app->saveMenu->sceneMenus[0]->CursorDown();
+  app->saveMenu->sceneMenus[0]->Decide();
 }
 
 void BM_SaveMenuChoiceFrame(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "AllocationCounter.h"
 #include "BenchApp.h"
 #include "platform/Clock.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void GridFrames(benchmark::State& state, int scene) {
     app->actionState[ActionIndex::Decide] = 1;
     RunFrames(app, clock, 1);
     if (app->sceneStep != ShopStep::ChoosePart) return state.SkipWithError("no grid");
-    state.counters["grid_entries"] = double(app->partViews.size());
+    state.counters["grid_entries"] = double(app->partBench->partViews.size());
     RunFrames(app, clock, 300);  // the part's page typed out
     const long before = g_allocations.load();
     RunFrames(app, clock, 300);
@@ -116,7 +117,7 @@ void BM_ShopKindDecision(benchmark::State& state) {
       state.ResumeTiming();
       app->UpdateFrame();
       state.PauseTiming();
-      if (app->sceneStep != ShopStep::ChoosePart || app->partViews.size() != kFullGrid)
+      if (app->sceneStep != ShopStep::ChoosePart || app->partBench->partViews.size() != kFullGrid)
         return state.SkipWithError("no full grid");
       state.ResumeTiming();
     }

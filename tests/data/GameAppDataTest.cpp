@@ -47,8 +47,9 @@ TEST_F(GameData, OneTimeInitReadsMastersSavesAndAliases) {
   EXPECT_EQ(app.slotRecords[2].fileRead, 0);
   ASSERT_NE(g_msgBox, nullptr);
   EXPECT_EQ(g_msgBox->textureAliases.at("ミナ・普"), "Chara/Mina1.tga");  // the first file stays
-  EXPECT_EQ(app.LoadMapItemMaster(), 1);
-  EXPECT_EQ(app.mapItems.at(2).maxStages, 3);
+  std::map<int, MapItemRecord> mapItems;
+  EXPECT_EQ(app.LoadMapItemMaster(mapItems), 1);
+  EXPECT_EQ(mapItems.at(2).maxStages, 3);
 }
 
 TEST_F(GameData, OneTimeInitFailsWithoutThePartsMasterOrTheInitialGame) {

@@ -5,6 +5,7 @@
 #include "data/PartsMaster.h"
 #include "data/SaveFile.h"
 #include "data/StageFile.h"
+#include "platform/Encoding.h"
 
 namespace {
 
@@ -376,6 +377,7 @@ TEST(StageFile, PartsWithoutOwnerGoToTheEnemyWithoutPilotName) {
 
 TEST(MapItemMaster, RecordsTakeThePreviousNumbers) {
   std::map<int, MapItemRecord> items;
+  testing::internal::CaptureStderr();
   ReadMapItemWords(Words("stray ／／ タブストップ番号 1 マップアイテム名 街 マップアイテム位置 120 45.5 最大ステージ数 6 ／／ "
                          "／／ タブストップ番号 2 マップアイテム名 港 ／／ "
                          "／／ マップアイテム名 重複 ／／ "
@@ -390,6 +392,25 @@ TEST(MapItemMaster, RecordsTakeThePreviousNumbers) {
   EXPECT_EQ(items.at(3).name, "");
   EXPECT_EQ(items.at(3).position.x, 7.0f);
   EXPECT_EQ(items.at(3).position.y, 45.0f);
+  // The dropped place is named once.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), plat::Cp932ToUtf8("map items: tab stop 2 is 港's; the place 重複 is dropped\n"));
+}
+
+TEST(MapItemMaster, DroppedPlacesGoToTheCallersList) {
+  std::map<int, MapItemRecord> items;
+  std::vector<MapItemRecord> dropped;
+  testing::internal::CaptureStderr();
+  ReadMapItemWords(Words("／／ タブストップ番号 4 マップアイテム名 甲 ／／ ／／ マップアイテム名 乙 最大ステージ数 3 ／／ "
+                         "／／ タブストップ番号 5 マップアイテム名 丙 ／／ ／／ タブストップ番号 4 マップアイテム名 丁 ／／"),
+                   items, &dropped);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items.at(4).name, "甲");
+  ASSERT_EQ(dropped.size(), 2u);
+  EXPECT_EQ(dropped[0].name, "乙");
+  EXPECT_EQ(dropped[0].tabStop, 4);
+  EXPECT_EQ(dropped[0].maxStages, 3);
+  EXPECT_EQ(dropped[1].name, "丁");
 }
 
 TEST(MapItemMaster, StageCountsAreHeldTo0Through99) {

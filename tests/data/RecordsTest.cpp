@@ -118,3 +118,18 @@ TEST(Records, CopiesShareUnitsAndPartsAndReleaseThemOnce) {
   EXPECT_TRUE(newWeapon.expired());
   EXPECT_TRUE(bought.expired());
 }
+
+TEST(Records, PartLevelValueReadsTheTableAtTheLevelAndZeroOutsideIt) {
+  PartRecord part;
+  part.attack = {0, 3, 5, 8};
+  part.customizePrice = {0, 100, 250};
+  const struct {
+    int level;
+    int attack, price;
+  } cases[] = {{1, 3, 100}, {3, 8, 0}, {0, 0, 0}, {4, 0, 0}, {-1, 0, 0}};
+  for (const auto& c : cases) {
+    part.level = c.level;
+    EXPECT_EQ(PartLevelValue(part, &PartRecord::attack), c.attack) << "level " << c.level;
+    EXPECT_EQ(PartLevelValue(part, &PartRecord::customizePrice), c.price) << "level " << c.level;
+  }
+}

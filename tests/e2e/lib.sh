@@ -669,17 +669,29 @@ no_error() {
 #   with status 0, without an "Error" window and without "Error" on its error stream.
 close_game() {
   "$XWIN" close "$TITLE"
+  _ends_cleanly "closing"
+}
+
+# destroy_game
+#   Destroys the window outright, as another program can (no close request: the X window is
+#   gone), and checks that the game ends as close_game does.
+destroy_game() {
+  xdotool windowclose "$WIN"
+  _ends_cleanly "its window was destroyed"
+}
+
+_ends_cleanly() {
   for _ in $(seq 1 100); do
     kill -0 "$PID" 2>/dev/null || break
-    "$XWIN" exists "Error" && fail "an Error window appeared at the close"
+    "$XWIN" exists "Error" && fail "an Error window appeared after $1"
     sleep 0.1
   done
-  kill -0 "$PID" 2>/dev/null && fail "the game did not end after closing"
+  kill -0 "$PID" 2>/dev/null && fail "the game did not end after $1"
   local status=0
   wait "$PID" || status=$?
   PID=""
-  [ $status -eq 0 ] || fail "exit status $status"
-  ! grep -q "Error" "$ART/game.err" || fail "the game reported an error"
+  [ $status -eq 0 ] || fail "exit status $status after $1"
+  ! grep -q "Error" "$ART/game.err" || fail "the game reported an error after $1"
 }
 
 # fail MESSAGE

@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   AssignStageModels(combos, record.unitsByPilot.empty() ? nullptr : record.unitsByPilot.begin()->second.get(),
                     stage);
   std::map<int, MapItemRecord> mapItems;
-  ReadMapItemWords(words, mapItems);
+  std::vector<MapItemRecord> droppedPlaces;  // kept off stderr
+  ReadMapItemWords(words, mapItems, &droppedPlaces);
   ReadCharaTextureWords(words, [](const std::string&, const std::string&) {});
   // Every level a reader stored is inside its part's tables.
   for (auto& parts : record.partsByName)

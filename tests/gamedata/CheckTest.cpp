@@ -16,6 +16,7 @@
 #include "data/LineCipher.h"
 #include "platform/Encoding.h"
 #include "platform/Result.h"
+#include "tools/gamedatacheck/ChaseView.h"
 #include "tools/gamedatacheck/Check.h"
 
 namespace {
@@ -40,9 +41,9 @@ struct Fixture {
   Fixture() {
     words["Data\\PartsMaster.Dat"] =
         "／／パーツ情報 "
-        "／／ 大分類 武器 パーツ名 砲 カスタマイズ上限 2 攻撃力 3 4 連射性 1 2 ホーミング性 1 1 "
+        "／／ 大分類 武器 パーツ名 砲 カスタマイズ上限 2 攻撃力 3 4 連射性 1 2 最大弾数 13 14 ホーミング性 1 1 "
         "データファイル名 W カスタマイズ価格 100 価格 10 ／／ "
-        "／／ 大分類 武器 パーツ名 ガトリング砲 カスタマイズ上限 1 攻撃力 2 連射性 3 ホーミング性 10 "
+        "／／ 大分類 武器 パーツ名 ガトリング砲 カスタマイズ上限 1 攻撃力 2 連射性 3 最大弾数 40 ホーミング性 10 "
         "データファイル名 E 価格 10 非売品 ／／ "
         "／／ 大分類 ボディ パーツ名 胴 カスタマイズ上限 1 耐久値 2 データファイル名 B 価格 10 ／／ "
         "／／ 大分類 キャタピラ パーツ名 脚 カスタマイズ上限 1 機動力 1 データファイル名 C 価格 10 ／／ "
@@ -306,6 +307,9 @@ const BrokenCase kBrokenCases[] = {
      "Stage\\P1.stg: enemy 敵's route point 2 (30, 0, 0) has no floor within 0.5 below"},
     {"TwoPlacesOfOneName", [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "マップアイテム名 Q", "マップアイテム名 P"); },
      "Data\\MapItemDataMaster.Dat: places of tab stops 2 and 3 have one name, P"},
+    {"TwoPlacesOfOneTabStop",
+     [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "タブストップ番号 3", "タブストップ番号 2"); },
+     "Data\\MapItemDataMaster.Dat: places P and Q have one tab stop, 2; the town map never shows Q"},
     {"PlaceOfTheCitysName",
      [](Fixture& f) { f.Edit("Data\\MapItemDataMaster.Dat", "マップアイテム名 Q", "マップアイテム名 トブリナクスシティ"); },
      "Data\\MapItemDataMaster.Dat: place トブリナクスシティ (tab stop 3) has the city's name"},
@@ -350,6 +354,25 @@ const BrokenCase kBrokenCases[] = {
      "Save\\InitData.Dat: the pilot name Ｂｅｎ1 is not all full-width characters"},
     {"ScriptHoldsOnBattle", [](Fixture& f) { f.Edit(kStory, "GameEnd", "Battle"); },
      "Text\\Stage\\P1OP.Dat: uses Battle at word 11 (Battle), which holds the script"},
+    // The fixture's sortie tank (脚, mobility 1) drives 7.8 a second: 3 s reach 23.4.
+    {"EnemyStartBeyondADrive", [](Fixture& f) { f.Edit("Stage\\P1.stg", "位置 2 0 3", "位置 2 0 24"); },
+     "Stage\\P1.stg: enemy 敵's start (2, 0, 24) is 24.0832 from the player's start, beyond 3 s of driving (23.4375)"},
+    {"RoutePointBeyondADrive",
+     [](Fixture& f) { f.Edit("Stage\\P1.stg", "タンクタイプ Zako1", "タンクタイプ RootTracer1 // 2 0 3 -20 0 15 //"); },
+     "Stage\\P1.stg: enemy 敵's route point 2 (-20, 0, 15) is 25 from the player's start, beyond 3 s of driving"},
+    {"NoEnemyInViewAtTheStart", [](Fixture& f) { f.Edit("Stage\\P1.stg", "位置 2 0 3", "位置 2 0 -3"); },
+     "Stage\\P1.stg: no enemy shows at the start between the head-up display's band (rows 0 to 70) and the player's tank"},
+    {"EnemyOnlyBehindTheBand", [](Fixture& f) { f.Edit("Stage\\P1.stg", "位置 2 0 3", "位置 0 0 9"); },
+     "Stage\\P1.stg: no enemy shows at the start between the head-up display's band"},
+    {"EnemyOnlyBesideTheView", [](Fixture& f) { f.Edit("Stage\\P1.stg", "位置 2 0 3", "位置 6 0 3"); },
+     "Stage\\P1.stg: no enemy shows at the start between the head-up display's band"},
+    {"TracerRouteBehindThePlayer",
+     [](Fixture& f) { f.Edit("Stage\\P1.stg", "タンクタイプ Zako1", "タンクタイプ RootTracer1 // -5 0 -5 5 0 -5 //"); },
+     "Stage\\P1.stg: enemy 敵's route never passes through the player's view at the start"},
+    {"MagazineEmptiedInUnderSixSeconds", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "最大弾数 13 14", "最大弾数 8 14"); },
+     "Data\\PartsMaster.Dat: part 砲 fires its 8 rounds (最大弾数) at level 1 in 3.84 s of held fire, one every 30 updates"},
+    {"FastWeaponWithASmallMagazine", [](Fixture& f) { f.Edit("Data\\PartsMaster.Dat", "最大弾数 40", "最大弾数 30"); },
+     "Data\\PartsMaster.Dat: part ガトリング砲 fires its 30 rounds (最大弾数) at level 1 in 4.8 s of held fire, one every 10 updates"},
 };
 
 void PrintTo(const BrokenCase& c, std::ostream* out) { *out << c.name; }
@@ -434,6 +457,32 @@ TEST(GameDataCheck, ModelThatDoesNotLoad) {
   EXPECT_TRUE(HasMessage(CheckFixture(fixture), "XFile\\Tank\\T2.x: does not load as a model"));
 }
 
+// The figures the view check rests on, for a box of the shipped tanks' size (0.73 wide, 0.46
+// high, 0.95 long): whole below the head-up display's band within 11.9 ahead, whole on screen
+// within 31.6; and the projection itself on the player's camera.
+TEST(GameDataCheck, ChaseViewDistances) {
+  const plat::Vec3 lo{-0.365f, 0, -0.5f}, hi{0.365f, 0.46f, 0.45f};
+  EXPECT_NEAR(gamedatacheck::ChaseView::TankAheadWithin(lo, hi, gamedatacheck::kHudBandBottom), 11.9f, 0.05f);
+  EXPECT_NEAR(gamedatacheck::ChaseView::TankAheadWithin(lo, hi, 0), 31.6f, 0.05f);
+  // Its foot (a flat box on the floor): behind the band beyond 15.5, above the screen beyond 39.7.
+  const plat::Vec3 footHi{0.365f, 0, 0.45f};
+  EXPECT_NEAR(gamedatacheck::ChaseView::TankAheadWithin(lo, footHi, gamedatacheck::kHudBandBottom), 15.5f, 0.05f);
+  EXPECT_NEAR(gamedatacheck::ChaseView::TankAheadWithin(lo, footHi, 0), 39.7f, 0.05f);
+
+  // Seen from a start turned round (facing -z) and moved: the same view, turned and moved.
+  const gamedatacheck::ChaseView turned({5, 0, 5}, {0, 180, 0});
+  const gamedatacheck::ScreenBox ahead = turned.Project(lo, hi, {5, 0, -5}, {0, 0, 0});
+  EXPECT_TRUE(ahead.inFront);
+  EXPECT_NEAR((ahead.left + ahead.right) / 2, 400, 1);
+  const gamedatacheck::ScreenBox own = turned.Own(lo, hi);
+  EXPECT_TRUE(gamedatacheck::ChaseView::InViewRegion(ahead, own.top));
+  EXPECT_GT(own.top, 300) << "the player's own tank stands in the lower half";
+  // Behind the viewer: not in front, so never in view, wherever it projects.
+  EXPECT_FALSE(turned.Project(lo, hi, {5, 0, 12}, {0, 0, 0}).inFront);
+  // To the side, within the band's distance: off the screen's edge.
+  EXPECT_FALSE(gamedatacheck::ChaseView::InViewRegion(turned.Project(lo, hi, {-3, 0, -3}, {0, 0, 0}), own.top));
+}
+
 TEST(GameDataCheck, GeneratedFolderPasses) {
   const std::string root = std::string(TP_BINARY_DIR) + "/GameData";
   ASSERT_TRUE(fs::is_directory(root)) << "the build makes " << root;
@@ -444,3 +493,4 @@ TEST(GameDataCheck, GeneratedFolderPasses) {
 }
 
 }  // namespace
+

@@ -9,6 +9,7 @@
 
 #include "platform/Window.h"
 #include "tests/gfx/GfxFixture.h"
+#include "tests/gfx/OtherXClient.h"
 #include "tests/support/Display.h"
 
 namespace {
@@ -94,6 +95,38 @@ TEST_F(WindowEvents, WindowEventsMapToTheLoopsMessages) {
     ASSERT_EQ(got.size(), 1u) << int(c.sdl);
     EXPECT_EQ(got[0].type, c.want) << int(c.sdl);
   }
+}
+
+// Another program destroys the window outright (no close request). Drawing on it and pumping
+// its events bring back X errors, which end no program; the window closes as on a close
+// request, once. Its own destruction and a window after it are as usual.
+TEST_F(WindowEvents, DestroyedByAnotherProgramClosesOnce) {
+  std::string why;
+  if (!othertest::DestroyWindowFromAnotherClient(window_->NativeHandle(), &why)) GTEST_SKIP() << why;
+
+  int closes = 0;
+  auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      window_->SwapBuffers();
+      for (const WindowEvent& e : Drain(*window_)) closes += e.type == WindowEventType::Close;
+      SDL_Delay(5);
+    }
+  };
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 200 && closes == 0; ++i) frames(1);
+  EXPECT_EQ(closes, 1);
+  EXPECT_FALSE(window_->PeekEvent());
+  frames(20);
+  EXPECT_EQ(closes, 1) << "one close for one loss";
+  window_.reset();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("destroyed by another program"), std::string::npos);
+
+  std::string error;
+  window_ = plat::Window::Create("test", 320, 200, true, &error);
+  ASSERT_NE(window_, nullptr) << error;
+  closes = 0;
+  frames(20);
+  EXPECT_EQ(closes, 0);
 }
 
 TEST_F(WindowEvents, ClientAreaAndTitle) {

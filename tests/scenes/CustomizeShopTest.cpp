@@ -1,6 +1,7 @@
 // The customize shop: the owned parts of a kind in three columns, the clerk's page about the
 // selected part, and the level-ups up to the limit.
 #include "ShopTestUtil.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -25,17 +26,17 @@ TEST_F(CustomizeShop, GridListsEveryOwnedPartOfTheKindInSerialOrder) {
                                              gatlingTwo.get()};
   ASSERT_EQ(GridParts(), expected);
   int i = 0;
-  for (const auto& [serial, view] : app.partViews) {
+  for (const auto& [serial, view] : app.partBench->partViews) {
     EXPECT_TRUE(Near(view.placement.position, GridPosition(kThreeColumnGrid, i))) << i;
     ++i;
   }
-  EXPECT_TRUE(Near(std::next(app.partViews.begin(), 4)->second.placement.position, plat::Vec3(1.5f, 0.6f, 0)));
+  EXPECT_TRUE(Near(std::next(app.partBench->partViews.begin(), 4)->second.placement.position, plat::Vec3(1.5f, 0.6f, 0)));
 
   // Drawn in grid order, each at its place, turning 2 degrees per update.
   Updates(10);
-  const float turn = std::next(app.partViews.begin(), 2)->second.placement.rotation.y;
+  const float turn = std::next(app.partBench->partViews.begin(), 2)->second.placement.rotation.y;
   Update(16);
-  EXPECT_FLOAT_EQ(std::next(app.partViews.begin(), 2)->second.placement.rotation.y, turn + 2.0f);
+  EXPECT_FLOAT_EQ(std::next(app.partBench->partViews.begin(), 2)->second.placement.rotation.y, turn + 2.0f);
   const auto models = DrawnModels(DrawFrame());
   ASSERT_EQ(models.size(), 5u);
   const char* files[] = {"Parts\\WpnLaser1.x", "Parts\\WpnMissile1.x", "Parts\\WpnMissile1.x", "Parts\\WpnGatling1.x",
@@ -69,7 +70,7 @@ TEST_F(CustomizeShop, LevelUpsUpToTheLimit) {
   ReachGrid(kCustomize, 3);
   EXPECT_EQ(Page(), std::string(kLine) + "それは、高速キャタピラだな。現在のカスタマイズポイントは、1 だ。レイのタンクが装備中だぜ。");
   EXPECT_EQ(DrawnModels(DrawFrame()).at(0).file, "Parts\\CatFast1.x");
-  const plat::Vec3 box = app.partViews.begin()->second.placement.boxMin;
+  const plat::Vec3 box = app.partBench->partViews.begin()->second.placement.boxMin;
 
   Tap(ActionIndex::Decide);
   EXPECT_EQ(Page(), std::string(kLine) + "カスタマイズには、300 トブリかかるが、いいかい？");
@@ -80,7 +81,7 @@ TEST_F(CustomizeShop, LevelUpsUpToTheLimit) {
   // The next frame draws the new level's model; the cursor's box stays the one measured
   // when the grid was built.
   EXPECT_EQ(DrawnModels(DrawFrame()).at(0).file, "Parts\\CatFast2.x");
-  EXPECT_EQ(app.partViews.begin()->second.placement.boxMin, box);
+  EXPECT_EQ(app.partBench->partViews.begin()->second.placement.boxMin, box);
 
   Tap(ActionIndex::Decide);
   EXPECT_EQ(Page(), std::string(kLine) + "カスタマイズには、800 トブリかかるが、いいかい？");

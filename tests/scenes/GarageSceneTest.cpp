@@ -14,6 +14,8 @@
 #include "engine/Model.h"
 #include "engine/TexturedObject.h"
 #include "script/MsgBox.h"
+#include "scenes/PartBench.h"
+#include "scenes/GarageObjects.h"
 
 namespace {
 
@@ -83,15 +85,15 @@ class Garage : public SceneTest {
 
   std::string Page() const { return g_msgBox->pageText; }
   std::string Face() const { return g_msgBox->picture->textureName; }
-  std::string SelectedCaption() const { return (*app.selectedLeftButton)->second.caption; }
+  std::string SelectedCaption() const { return (*app.partBench->selectedLeftButton)->second.caption; }
   const UnitRecord* SelectedTank() const {
-    return HasSelection(app.tankViews, app.selectedTankView) ? (*app.selectedTankView)->second.Unit() : nullptr;
+    return HasSelection(app.garage->tankViews, app.garage->selectedTankView) ? (*app.garage->selectedTankView)->second.Unit() : nullptr;
   }
   const PartRecord* SelectedPart() const {
-    return HasSelection(app.partViews, app.selectedPartView) ? (*app.selectedPartView)->second.Part() : nullptr;
+    return HasSelection(app.partBench->partViews, app.partBench->selectedPartView) ? (*app.partBench->selectedPartView)->second.Part() : nullptr;
   }
   const UnitRecord* ShownSortieUnit() const {
-    return HasSelection(app.sortieView, app.shownSortieView) ? (*app.shownSortieView)->second.Unit() : nullptr;
+    return HasSelection(app.garage->sortieView, app.garage->shownSortieView) ? (*app.garage->shownSortieView)->second.Unit() : nullptr;
   }
   plat::Vec3 Cursor() const { return app.mouseCursor->position; }
 
@@ -113,7 +115,7 @@ class Garage : public SceneTest {
     TapUntil(ActionIndex::Back, [&] { return SelectedTank() && SelectedTank()->pilotName == pilot; });
     Tap(ActionIndex::Decide);
     ASSERT_EQ(app.sceneStep, GarageStep::EquipChooseKind);
-    TapUntil(ActionIndex::Back, [&] { return (*app.selectedRightButton)->second.caption == PartKindWord(kind); });
+    TapUntil(ActionIndex::Back, [&] { return (*app.partBench->selectedRightButton)->second.caption == PartKindWord(kind); });
     Tap(ActionIndex::Decide);
     ASSERT_EQ(app.sceneStep, GarageStep::EquipChoosePart);
     TapUntil(ActionIndex::TurnRight, [&] { return SelectedPart() == part; }, 12);
@@ -133,27 +135,27 @@ TEST_F(Garage, EntryShowsTheSortiePilotsPageFaceAndTankWithTheCursorOnTheFirstBu
   UseLiveRecord(Record());
   Enter(SceneId::Garage);
   ASSERT_EQ(app.sceneId, SceneId::Garage);
-  EXPECT_EQ(app.tankModel->GetAlpha(), 0);
-  EXPECT_EQ(app.buttonSprite->GetAlpha(), 0);
+  EXPECT_EQ(app.garage->tankModel->GetAlpha(), 0);
+  EXPECT_EQ(app.partBench->buttonSprite->GetAlpha(), 0);
   // 51 ticks of 0.03 s up to 255, then the page.
   for (int tick = 1; tick <= 51; ++tick) {
     Update(30);
-    ASSERT_EQ(app.tankModel->GetAlpha(), tick * 5);
+    ASSERT_EQ(app.garage->tankModel->GetAlpha(), tick * 5);
     ASSERT_EQ(app.sceneStep, GarageStep::FadeIn);
   }
   Update(30);
   EXPECT_EQ(app.sceneStep, GarageStep::MainPage);
   Update(16);
   ASSERT_EQ(app.sceneStep, GarageStep::MainButtons);
-  EXPECT_EQ(app.buttonSprite->GetAlpha(), 255);
-  EXPECT_EQ(app.partModel->GetAlpha(), 255);
+  EXPECT_EQ(app.partBench->buttonSprite->GetAlpha(), 255);
+  EXPECT_EQ(app.partBench->partModel->GetAlpha(), 255);
   EXPECT_EQ(app.mouseCursor->GetAlpha(), 255);
   EXPECT_EQ(Page(), "何をしますか？\n\n現在の出撃者は、レイです。");
   EXPECT_EQ(Face(), "Chara\\Rei.tga") << "the alias レイ・普";
   ASSERT_NE(ShownSortieUnit(), nullptr);
   EXPECT_EQ(ShownSortieUnit()->pilotName, "レイ");
-  EXPECT_EQ((*app.shownSortieView)->second.placement.position, plat::Vec3(0.5f, 0.25f, 0));
-  ASSERT_EQ(app.tankViews.size(), 2u);
+  EXPECT_EQ((*app.garage->shownSortieView)->second.placement.position, plat::Vec3(0.5f, 0.25f, 0));
+  ASSERT_EQ(app.garage->tankViews.size(), 2u);
 
   Update(16);
   EXPECT_EQ(SelectedCaption(), "装備変更");
@@ -317,7 +319,7 @@ TEST_F(Garage, TankPageNamesEachSlotAndAMissingPartAsNothing) {
   Update(16);
   EXPECT_EQ(app.sceneStep, GarageStep::MainButtons);
   EXPECT_EQ(Page(), "何をしますか？\n\n現在の出撃者は、レイです。");
-  EXPECT_EQ(app.tankModel->GetAlpha(), 255);
+  EXPECT_EQ(app.garage->tankModel->GetAlpha(), 255);
   EXPECT_EQ(SelectedCaption(), "装備変更");
 }
 
@@ -337,7 +339,7 @@ TEST_F(Garage, PartPageShowsLevelStarsAndOwnerAndTheGridHoldsEveryOwnedPartInSer
   // Every owned weapon, free or equipped, by serial (the master's order).
   std::vector<const PartRecord*> grid;
   int lastSerial = 0;
-  for (const auto& [serial, view] : app.partViews) {
+  for (const auto& [serial, view] : app.partBench->partViews) {
     EXPECT_GE(serial, lastSerial);
     lastSerial = serial;
     grid.push_back(view.Part());
@@ -346,7 +348,7 @@ TEST_F(Garage, PartPageShowsLevelStarsAndOwnerAndTheGridHoldsEveryOwnedPartInSer
   EXPECT_EQ(grid[0]->name, "ミサイル砲");
   EXPECT_EQ(grid[1], gatling);
   EXPECT_EQ(grid[2]->name, "レーザー砲");
-  EXPECT_EQ((++app.partViews.begin())->second.placement.position, plat::Vec3(1.5f, 1.0f, 0));
+  EXPECT_EQ((++app.partBench->partViews.begin())->second.placement.position, plat::Vec3(1.5f, 1.0f, 0));
   EXPECT_EQ(SelectedPart(), grid[0]);
 
   Tap(ActionIndex::TurnRight);
@@ -473,8 +475,8 @@ TEST_F(Garage, WithoutAlliedUnitsOnlyLeavingWorks) {
   GameRecord empty;
   empty.valid = 1;
   EnterWith(empty);
-  EXPECT_TRUE(app.tankViews.empty());
-  EXPECT_TRUE(app.sortieView.empty());
+  EXPECT_TRUE(app.garage->tankViews.empty());
+  EXPECT_TRUE(app.garage->sortieView.empty());
   EXPECT_EQ(Page(), "何をしますか？\n\n現在の出撃者は、です。");
   DrawFrame();
   for (const char* caption : {"装備変更", "出撃者変更"}) {
@@ -537,11 +539,11 @@ TEST_F(Garage, LeavingFadesOutIn51TicksStopsTheMusicAndKeepsTheChanges) {
   Update(110);  // the decide, and the first tick in the same update
   Release(ActionIndex::Decide);
   EXPECT_EQ(app.sceneStep, GarageStep::FadeOut);
-  EXPECT_EQ(app.tankModel->GetAlpha(), 250);
+  EXPECT_EQ(app.garage->tankModel->GetAlpha(), 250);
   for (int tick = 2; tick <= 51; ++tick) {
     Update(30);
-    ASSERT_EQ(app.tankModel->GetAlpha(), 255 - 5 * tick);
-    ASSERT_EQ(app.buttonSprite->GetAlpha(), 255 - 5 * tick);
+    ASSERT_EQ(app.garage->tankModel->GetAlpha(), 255 - 5 * tick);
+    ASSERT_EQ(app.partBench->buttonSprite->GetAlpha(), 255 - 5 * tick);
     ASSERT_EQ(g_msgBox->box->GetAlpha(), 255 - 5 * tick);
   }
   EXPECT_TRUE(app.midiPlayer->IsDevice(music)) << "the music plays through the fade";
@@ -551,9 +553,8 @@ TEST_F(Garage, LeavingFadesOutIn51TicksStopsTheMusicAndKeepsTheChanges) {
   Update(16);
   EXPECT_EQ(app.sceneId, SceneId::TownMap);
   EXPECT_FALSE(app.midiPlayer->IsDevice(music));
-  EXPECT_EQ(app.tankModel, nullptr);
-  EXPECT_TRUE(app.tankViews.empty());
-  EXPECT_FALSE(app.selectedTankView.has_value());
+  EXPECT_EQ(app.garage, nullptr);
+  EXPECT_EQ(app.partBench, nullptr);
 
   // The live record keeps both changes (nothing is written until the save menu).
   EXPECT_EQ(Unit("レイ").weapon->name, "レーザー砲");
@@ -590,7 +591,7 @@ TEST_F(Garage, MainFrameDrawsTheButtonsAndTheSortieTankWhereTheyStand) {
   ViewEntry probe;
   probe.placement.position = kSortieViewPosition;
   probe.placement.boxMin = plat::Vec3(0, 0, 0);
-  const plat::Vec3 centre = ViewCursorPoint(probe, *app.GetViewport(), *app.sceneCamera);
+  const plat::Vec3 centre = ViewCursorPoint(probe, *app.GetViewport(), *app.partBench->sceneCamera);
   EXPECT_NEAR(centre.x, 472, 4);
   EXPECT_NEAR(centre.y, 264, 4);
   const MeanRgb tank = MeanColor(static_cast<int>(centre.x) - 40, static_cast<int>(centre.y) - 40, 80, 40);
@@ -612,7 +613,7 @@ TEST_F(Garage, FullGridAndTankColumnStayInsideTheirPlaces) {
   Tap(ActionIndex::Decide);
   Tap(ActionIndex::Decide);
   ASSERT_EQ(app.sceneStep, GarageStep::EquipChoosePart);
-  ASSERT_EQ(app.partViews.size(), 9u);
+  ASSERT_EQ(app.partBench->partViews.size(), 9u);
   Updates(100);
   DrawFrame();
   SaveFrame("grid");
@@ -627,7 +628,7 @@ TEST_F(Garage, FullGridAndTankColumnStayInsideTheirPlaces) {
       const Placement& p = view.placement;
       probe.placement.boxMin = plat::Vec3(corner & 1 ? p.boxMax.x : p.boxMin.x, corner & 2 ? p.boxMax.y : p.boxMin.y,
                                           corner & 4 ? p.boxMax.z : p.boxMin.z);
-      const plat::Vec3 q = ViewCursorPoint(probe, *app.GetViewport(), *app.sceneCamera);
+      const plat::Vec3 q = ViewCursorPoint(probe, *app.GetViewport(), *app.partBench->sceneCamera);
       box = {std::min(box.left, q.x), std::min(box.top, q.y), std::max(box.right, q.x), std::max(box.bottom, q.y)};
     }
     return box;
@@ -636,7 +637,7 @@ TEST_F(Garage, FullGridAndTankColumnStayInsideTheirPlaces) {
     return a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top;
   };
   std::vector<Box> cells;
-  for (const auto& [serial, view] : app.partViews) {
+  for (const auto& [serial, view] : app.partBench->partViews) {
     const Box box = screenBox(view);
     const std::string what = PartModelFile(*view.Part());
     EXPECT_GT(box.left, 390) << what << ": clear of the kind button";
@@ -646,7 +647,7 @@ TEST_F(Garage, FullGridAndTankColumnStayInsideTheirPlaces) {
     for (const Box& other : cells) EXPECT_TRUE(apart(box, other)) << what << " reaches into a neighbour";
     cells.push_back(box);
   }
-  const Box first = screenBox(app.tankViews.at(1)), second = screenBox(app.tankViews.at(2));
+  const Box first = screenBox(app.garage->tankViews.at(1)), second = screenBox(app.garage->tankViews.at(2));
   EXPECT_TRUE(apart(first, second));
   for (const Box& tank : {first, second}) {
     EXPECT_GT(tank.left, 0);

@@ -1,6 +1,9 @@
 // The parts shop: the catalogue of the master's parts for sale in four columns, the
 // description script of each, and the purchase of a copy.
+#include <algorithm>
+
 #include "ShopTestUtil.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -29,9 +32,9 @@ TEST_F(PartsShop, CatalogueListsThePartsForSaleInSerialOrderFourToARow) {
   const std::vector<PartRecord*> expected = {weapons[0].get(), weapons[1].get(), weapons[2].get(),
                                              weapons[4].get(), weapons[5].get(), weapons[6].get()};
   ASSERT_EQ(GridParts(), expected);
-  EXPECT_TRUE(Near(std::next(app.partViews.begin(), 5)->second.placement.position, plat::Vec3(1.15f, 0.4f, 0)));
+  EXPECT_TRUE(Near(std::next(app.partBench->partViews.begin(), 5)->second.placement.position, plat::Vec3(1.15f, 0.4f, 0)));
   int i = 0;
-  for (const auto& [serial, view] : app.partViews) EXPECT_TRUE(Near(view.placement.position, GridPosition(kFourColumnGrid, i++)));
+  for (const auto& [serial, view] : app.partBench->partViews) EXPECT_TRUE(Near(view.placement.position, GridPosition(kFourColumnGrid, i++)));
   Updates(20);
   const auto models = DrawnModels(DrawFrame());
   ASSERT_EQ(models.size(), 6u);
@@ -107,6 +110,34 @@ TEST_F(PartsShop, PurchasesAddFreeLevelOneCopiesThatTheCustomizeShopLists) {
   EXPECT_EQ(grid[0], owned.get());
   EXPECT_EQ(grid[1], bought.first->second.get());
   EXPECT_EQ(grid[2], std::next(bought.first)->second.get());
+}
+
+TEST_F(PartsShop, SaleThatCannotDeliverTakesNoMoneyAndGivesNoPart) {
+  const PartPtr body = MakePart(4, PartKind::Body, "重装甲ボディ", "BodyHeavy", 3, 800);
+  UseMaster({body});
+  const PartPtr owned = Copy(body, "レイ");
+  UseOwned({owned}, 2000);
+  ReachGrid(kParts, 2);
+  Tap(ActionIndex::Decide);
+  ASSERT_EQ(app.sceneStep, ShopStep::PriceQuestion);
+  const std::string question = Page();
+  // The kind column's selection no longer names a kind: the copy has nowhere to go.
+  app.partBench->selectedLeftButton = app.partBench->leftButtons.find(4);
+  ASSERT_EQ((*app.partBench->selectedLeftButton)->second.caption, "外に出る");
+
+  testing::internal::CaptureStderr();
+  Tap(ActionIndex::Decide);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(app.sceneStep, ShopStep::ChoosePart);
+  EXPECT_EQ(app.GetMoney(), 2000);
+  for (int k = 0; k < kPartKindCount; ++k) {
+    EXPECT_EQ(app.liveRecord.partsByName[k].size(), k == KindIndex(PartKind::Body) ? 1u : 0u) << "kind " << k;
+    EXPECT_EQ(app.liveRecord.partsByPrice[k].size(), k == KindIndex(PartKind::Body) ? 1u : 0u) << "kind " << k;
+  }
+  EXPECT_EQ(app.liveRecord.partsByName[KindIndex(PartKind::Body)].begin()->second, owned);
+  EXPECT_EQ(Page(), question) << "no thanks";
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_NE(err.find("parts shop"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
 #include "platform/Encoding.h"
+#include "scenes/SaveMenuObjects.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ class SaveMenu : public SceneTest {
     ASSERT_EQ(Menu()->GetRowIndex(), slot);
   }
 
-  CTableMenu* Menu() { return app.sceneMenus.at(0).get(); }
+  CTableMenu* Menu() { return app.saveMenu->sceneMenus.at(0).get(); }
   std::string Selection() { return Menu()->GetSelection(); }
   const std::string& RowText(int slot) { return Menu()->rows.at("Table2").at(slot)->name; }
   // Whether the last frame drew the failure line: a text draw starting at (100, 200).
@@ -168,7 +169,7 @@ TEST_F(SaveMenu, FadesInAndOutInFiftyOneTicksAndBlinksOnlyBetween) {
   EXPECT_EQ(app.sceneId, SceneId::SaveMenu);
   Update(30);
   EXPECT_EQ(app.sceneId, SceneId::TownMap);
-  EXPECT_TRUE(app.sceneMenus.empty());
+  EXPECT_EQ(app.saveMenu, nullptr);
 }
 
 TEST_F(SaveMenu, NoSaveWritesNothingAndSavingFillsOrOverwritesTheSlot) {

@@ -2,7 +2,17 @@
 // the explosion meshes, the live drawables, the sound entries, the text objects and the fonts
 // hold in each scene what they held there in the first round. Run under LSan (the sanitizer
 // build) it also shows that nothing is left behind.
+#include <algorithm>
+#include <vector>
+
 #include "SceneTestUtil.h"
+#include "battle/BattleObjects.h"
+#include "scenes/GarageObjects.h"
+#include "scenes/PartBench.h"
+#include "scenes/SaveMenuObjects.h"
+#include "scenes/StoryObjects.h"
+#include "scenes/TitleObjects.h"
+#include "scenes/TownMapObjects.h"
 
 namespace {
 
@@ -11,6 +21,23 @@ struct SoakScene {
   const char* name;
   // What the scene needs before it is entered (a stage file, a sortie unit); may be null.
   void (*prepare)(CGameApp& app);
+};
+
+// The scenes' object sets: each exists exactly while one of its scenes is on.
+struct SceneObjects {
+  const char* name;
+  bool (*exists)(const CGameApp& app);
+  std::vector<int> scenes;
+};
+const SceneObjects kObjectSets[] = {
+    {"title objects", [](const CGameApp& app) { return app.titleScreen != nullptr; }, {SceneId::Title}},
+    {"story objects", [](const CGameApp& app) { return app.story != nullptr; }, {SceneId::Prologue, SceneId::Ending}},
+    {"town map objects", [](const CGameApp& app) { return app.townMap != nullptr; }, {SceneId::TownMap}},
+    {"garage objects", [](const CGameApp& app) { return app.garage != nullptr; }, {SceneId::Garage}},
+    {"part bench", [](const CGameApp& app) { return app.partBench != nullptr; },
+     {SceneId::Garage, SceneId::CustomizeShop, SceneId::PartsShop}},
+    {"battle objects", [](const CGameApp& app) { return app.battle != nullptr; }, {SceneId::Battle}},
+    {"save menu objects", [](const CGameApp& app) { return app.saveMenu != nullptr; }, {SceneId::SaveMenu}},
 };
 
 // Each scene joins this list once it is built.
@@ -39,6 +66,11 @@ TEST_F(SceneSoak, EachSceneHoldsTheSameAfterEveryRound) {
       const SoakScene& scene = kScenes[i];
       if (scene.prepare) scene.prepare(app);
       Enter(scene.id);
+      // The scene left has dropped its objects; the one entered has made its own.
+      for (const SceneObjects& set : kObjectSets) {
+        const bool owned = std::find(set.scenes.begin(), set.scenes.end(), scene.id) != set.scenes.end();
+        ASSERT_EQ(set.exists(app), owned) << set.name << " on entering " << scene.name;
+      }
       Updates(3);
       DrawFrame();
       ASSERT_EQ(app.sceneId, scene.id) << scene.name;

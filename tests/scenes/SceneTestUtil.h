@@ -1,5 +1,6 @@
 // The scene harness: the real game object, started hidden on the test clock in a work folder
-// of its own (see GameDataFolder.h), with a recording device in front of its real device and
+// of its own (see GameDataFolder.h), on SDL's dummy sound output unless SDL_AUDIODRIVER names
+// another, with a recording device in front of its real device and
 // the player's controls fed as real key events through the real input.
 //
 //   class MyScene : public SceneTest {
@@ -17,6 +18,8 @@
 //     EXPECT_GT(MeanColor(0, 0, 800, 600).r, 10);   // and the real frame
 //   }
 //
+// A fixture's own SetUp calls SceneTest::SetUp first and returns when it skipped or failed:
+//   if (IsSkipped() || HasFatalFailure()) return;
 // Data: PrepareData (before Create), StoreWordFile, ReloadData (masters and slots read
 //   again), UseLiveRecord, UseSlot, UseStageFile.
 // Time: Update(ms), Updates(n, ms), UpdateUntil(done, max, ms); the millisecond clock is
@@ -82,6 +85,9 @@ class SceneTest : public testing::Test {
  protected:
   void SetUp() override {
     TP_REQUIRE_DISPLAY();
+    // The scenes' sound is part of what they do: without a sound device the game would run
+    // silent and the sound checks would find nothing. SDL's dummy output plays into nothing.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     CLineCipher::SetTrace(false);
     folder_ = std::make_unique<GameDataFolder>("scenes");
     ASSERT_TRUE(folder_->Ready()) << "no generated GameData in the build (the gamedata target)";

@@ -1,6 +1,7 @@
 // The price question and its answers in both shops: the price as the clerk says it, the
 // money test, what "はい" does, and the pages of "いいえ" and cancel.
 #include "ShopTestUtil.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(ShopAnswer, PriceQuestionAndAnswers) {
     Tap(ActionIndex::Decide);
     ASSERT_EQ(app.sceneStep, ShopStep::PriceQuestion);
     EXPECT_EQ(Page(), std::string(c.shop->nameLine) + c.question);
-    EXPECT_EQ((*app.selectedRightButton)->second.caption, "はい");
+    EXPECT_EQ((*app.partBench->selectedRightButton)->second.caption, "はい");
     DrawFrame();
     EXPECT_EQ(recorder->DrawsOf("Button\\YesButton.dds").size(), 1u);
     EXPECT_EQ(recorder->DrawsOf("Button\\NoButton.dds").size(), 1u);
@@ -71,7 +72,7 @@ TEST_F(ShopAnswer, PriceQuestionAndAnswers) {
         break;
       case Answer::No:
         Tap(ActionIndex::Back);
-        EXPECT_EQ((*app.selectedRightButton)->second.caption, "いいえ");
+        EXPECT_EQ((*app.partBench->selectedRightButton)->second.caption, "いいえ");
         EXPECT_EQ(app.mouseCursor->GetPosition(), plat::Vec3(310, 162, 1.0f)) << "on the centre of いいえ";
         Tap(ActionIndex::Decide);
         break;

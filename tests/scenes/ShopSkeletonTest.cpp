@@ -6,6 +6,7 @@
 #include "engine/MidiPlayer.h"
 #include "engine/NumberDisplay.h"
 #include "engine/SoundManager.h"
+#include "scenes/PartBench.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ class ShopSkeleton : public ShopTest {
     UseMaster({w1, w2, w3, MakePart(4, PartKind::Weapon, "バックパック付きミサイル砲", "WpnBackpack", 1, 5000, {}, true)});
     UseOwned({Copy(w1), Copy(w2), Copy(w3)}, 3000);
   }
-  int SelectedSerial() const { return app.selectedPartView && *app.selectedPartView != app.partViews.end() ? (*app.selectedPartView)->first : 0; }
+  int SelectedSerial() const { return app.partBench->selectedPartView && *app.partBench->selectedPartView != app.partBench->partViews.end() ? (*app.partBench->selectedPartView)->first : 0; }
 
   PartPtr w1, w2, w3;
 };
@@ -35,16 +36,16 @@ TEST_F(ShopSkeleton, FadeInGreetingAndTheKindColumn) {
     UseWeapons();
     Enter(shop.scene);
     ASSERT_EQ(app.sceneStep, ShopStep::FadeIn);
-    EXPECT_EQ(app.partModel->GetAlpha(), 0);
-    EXPECT_EQ(app.buttonSprite->GetAlpha(), 0);
+    EXPECT_EQ(app.partBench->partModel->GetAlpha(), 0);
+    EXPECT_EQ(app.partBench->buttonSprite->GetAlpha(), 0);
     EXPECT_NE(app.midiPlayer->deviceId, 0) << "the shop's music plays";
-    EXPECT_FALSE(app.selectedLeftButton.has_value());
+    EXPECT_FALSE(app.partBench->selectedLeftButton.has_value());
 
     // 51 ticks of 5 (one per 0.03 s), with the kind buttons drawn and no cursor.
     for (int tick = 1; tick <= 51; ++tick) {
       Update(30);
-      ASSERT_EQ(app.partModel->GetAlpha(), tick * 5);
-      ASSERT_EQ(app.buttonSprite->GetAlpha(), tick * 5);
+      ASSERT_EQ(app.partBench->partModel->GetAlpha(), tick * 5);
+      ASSERT_EQ(app.partBench->buttonSprite->GetAlpha(), tick * 5);
     }
     const auto& fading = DrawFrame();
     EXPECT_EQ(recorder->DrawsOf("Button\\ArmsButton.dds").size(), 1u);
@@ -72,7 +73,7 @@ TEST_F(ShopSkeleton, FadeInGreetingAndTheKindColumn) {
     Tap(ActionIndex::Decide);
     ASSERT_EQ(app.sceneStep, ShopStep::ChooseKind);
     EXPECT_EQ(SelectedKind(), 1);
-    EXPECT_EQ((*app.selectedLeftButton)->second.caption, "武器");
+    EXPECT_EQ((*app.partBench->selectedLeftButton)->second.caption, "武器");
     EXPECT_NE(Page().find(shop.nameLine), std::string::npos) << "the kind prompt";
     EXPECT_EQ(Page().find("あいさつ"), std::string::npos);
 
@@ -118,7 +119,7 @@ TEST_F(ShopSkeleton, KindColumnWrapsAndKeepsEveryButtonAtItsPlaceOrPressed) {
     for (const auto& move : kMoves) {
       Tap(move.action);
       ASSERT_EQ(SelectedKind(), move.selected);
-      for (const auto& [number, button] : app.leftButtons) {
+      for (const auto& [number, button] : app.partBench->leftButtons) {
         const float shift = number == move.selected ? 2.0f : 0.0f;
         ASSERT_EQ(button.placement.position, plat::Vec3(50 + shift, kKindY[number] + shift, 1.0f)) << number;
       }
@@ -137,17 +138,17 @@ TEST_F(ShopSkeleton, LeavingFadesThePictureThenTheVolumeAndChangesToTheTownMap) 
     ASSERT_EQ(app.sceneStep, ShopStep::ChooseKind);
     const int music = app.midiPlayer->deviceId;
     Tap(ActionIndex::Forward);
-    ASSERT_EQ((*app.selectedLeftButton)->second.caption, "外に出る");
+    ASSERT_EQ((*app.partBench->selectedLeftButton)->second.caption, "外に出る");
     Press(ActionIndex::Decide);
     Update(16);
     Release(ActionIndex::Decide);
     ASSERT_EQ(app.sceneStep, ShopStep::FadeOut);
-    EXPECT_TRUE(app.partViews.empty()) << "the grid is emptied";
-    EXPECT_EQ(app.partModel->GetAlpha(), 250) << "the fade-out's first tick, in the same update";
+    EXPECT_TRUE(app.partBench->partViews.empty()) << "the grid is emptied";
+    EXPECT_EQ(app.partBench->partModel->GetAlpha(), 250) << "the fade-out's first tick, in the same update";
     int ticks = 1;
-    for (; ticks < 100 && app.partModel->GetAlpha() > 0; ++ticks) Update(30);
+    for (; ticks < 100 && app.partBench->partModel->GetAlpha() > 0; ++ticks) Update(30);
     EXPECT_EQ(ticks, 51);
-    EXPECT_EQ(app.buttonSprite->GetAlpha(), 0);
+    EXPECT_EQ(app.partBench->buttonSprite->GetAlpha(), 0);
     EXPECT_EQ(app.mouseCursor->GetAlpha(), 0);
     EXPECT_EQ(app.numberDisplay->GetAlpha(), 0);
     EXPECT_EQ(g_msgBox->box->GetAlpha(), 0);
@@ -167,9 +168,7 @@ TEST_F(ShopSkeleton, LeavingFadesThePictureThenTheVolumeAndChangesToTheTownMap) 
     Update(16);
     EXPECT_EQ(app.sceneId, SceneId::TownMap);
     EXPECT_NE(app.midiPlayer->deviceId, music) << "the shop's piece stopped";
-    EXPECT_EQ(app.partModel, nullptr);
-    EXPECT_EQ(app.buttonSprite, nullptr);
-    EXPECT_TRUE(app.leftButtons.empty());
+    EXPECT_EQ(app.partBench, nullptr);
   }
 }
 
@@ -259,14 +258,14 @@ TEST_F(ShopSkeleton, GridWrapsAtBothEndsAndOneEntryKeepsItself) {
       ASSERT_EQ(SelectedSerial(), move.serial);
     }
     // The cursor stands on the selected model's box corner.
-    const ViewEntry& view = (*app.selectedPartView)->second;
-    EXPECT_EQ(app.mouseCursor->GetPosition(), ViewCursorPoint(view, *app.GetViewport(), *app.sceneCamera));
+    const ViewEntry& view = (*app.partBench->selectedPartView)->second;
+    EXPECT_EQ(app.mouseCursor->GetPosition(), ViewCursorPoint(view, *app.GetViewport(), *app.partBench->sceneCamera));
 
     Tap(ActionIndex::Cancel);
     ASSERT_EQ(app.sceneStep, ShopStep::ChooseKind);
     EXPECT_EQ(SelectedKind(), 1) << "the kind stays selected";
     ChooseKind(3);
-    ASSERT_EQ(app.partViews.size(), 1u);
+    ASSERT_EQ(app.partBench->partViews.size(), 1u);
     for (int action : {ActionIndex::TurnRight, ActionIndex::TurnLeft}) {
       g_msgBox->pageText.clear();
       Tap(action);
@@ -292,8 +291,8 @@ TEST_F(ShopSkeleton, EmptyGridTakesOnlyCancel) {
     ReachKinds(shop);
     ChooseKind(2);
     ASSERT_EQ(app.sceneStep, ShopStep::ChoosePart);
-    EXPECT_TRUE(app.partViews.empty());
-    EXPECT_FALSE(app.selectedPartView.has_value());
+    EXPECT_TRUE(app.partBench->partViews.empty());
+    EXPECT_FALSE(app.partBench->selectedPartView.has_value());
     const std::string prompt = g_msgBox->pageText;
     const plat::Vec3 cursor = app.mouseCursor->GetPosition();
     for (int action : {ActionIndex::TurnRight, ActionIndex::TurnLeft, ActionIndex::Decide}) {

@@ -13,6 +13,7 @@
 #include "engine/Model.h"
 #include "scenes/ShopScene.h"
 #include "script/MsgBox.h"
+#include "scenes/PartBench.h"
 
 struct ShopCase {
   int scene;
@@ -114,7 +115,7 @@ class ShopTest : public SceneTest {
     }
     ASSERT_EQ(app.sceneStep, ShopStep::ChooseKind);
   }
-  int SelectedKind() const { return app.selectedLeftButton ? (*app.selectedLeftButton)->first : 0; }
+  int SelectedKind() const { return app.partBench->selectedLeftButton ? (*app.partBench->selectedLeftButton)->first : 0; }
   // From the kind column: down to the button of that number, then decide.
   void ChooseKind(int number) {
     for (int i = 0; i < 8 && SelectedKind() != number; ++i) Tap(ActionIndex::Back);
@@ -128,12 +129,12 @@ class ShopTest : public SceneTest {
     ASSERT_EQ(app.sceneStep, ShopStep::ChoosePart);
   }
   PartRecord* SelectedPart() {
-    const ViewEntry* view = Selected(app.partViews, app.selectedPartView);
+    const ViewEntry* view = Selected(app.partBench->partViews, app.partBench->selectedPartView);
     return view ? view->Part() : nullptr;
   }
   std::vector<PartRecord*> GridParts() const {
     std::vector<PartRecord*> parts;
-    for (const auto& [serial, view] : app.partViews) parts.push_back(view.Part());
+    for (const auto& [serial, view] : app.partBench->partViews) parts.push_back(view.Part());
     return parts;
   }
   // The models a frame drew, in order: file and world position, one per model (a model

@@ -11,6 +11,7 @@
 #include "engine/TexturedObject.h"
 #include "platform/XMesh.h"
 #include "script/MsgBox.h"
+#include "scenes/StoryObjects.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ class StoryModelView : public SceneTest {
  protected:
   // The window rectangle that the model covers in some update of one full turn.
   Box TurnExtent() {
-    CModel& model = *app.storyModel;
+    CModel& model = *app.story->storyModel;
     const plat::Mesh* mesh = model.GetMesh();
     EXPECT_NE(mesh, nullptr);
     Box extent{1e9f, 1e9f, -1e9f, -1e9f};
@@ -40,8 +41,8 @@ class StoryModelView : public SceneTest {
       model.SetRotationXYZ(0, float(degrees), 0);
       model.UpdateWorldMatrix();
       for (const plat::VertexModel& v : mesh->Data().vertices) {
-        const plat::Vec3 p = plat::Vec3Project({v.x, v.y, v.z}, viewport, *app.sceneCamera->GetProjectionMatrix(),
-                                               *app.sceneCamera->GetViewMatrix(), *model.GetWorldMatrixPtr());
+        const plat::Vec3 p = plat::Vec3Project({v.x, v.y, v.z}, viewport, *app.story->sceneCamera->GetProjectionMatrix(),
+                                               *app.story->sceneCamera->GetViewMatrix(), *model.GetWorldMatrixPtr());
         extent = {std::min(extent.left, p.x), std::min(extent.top, p.y), std::max(extent.right, p.x),
                   std::max(extent.bottom, p.y)};
       }

@@ -8,6 +8,8 @@
 #include "engine/Model.h"
 #include "engine/TexturedObject.h"
 #include "script/MsgBox.h"
+#include "scenes/StoryObjects.h"
+#include "scenes/TownMapObjects.h"
 
 namespace {
 
@@ -50,25 +52,25 @@ TEST_F(StoryScene, PagesAdvanceOnlyWhenTypedAndTheEndFadesToTheTownMap) {
     SCOPED_TRACE(story.script);
     Begin(story, "ナレーション： 一枚目のページ . ナレーション： 二枚目のページ .");
     ASSERT_EQ(app.sceneId, story.scene);
-    ASSERT_NE(app.storyModel, nullptr);
-    EXPECT_NE(app.storyModel->GetMesh(), nullptr) << "Tobrinax1.x";
-    EXPECT_EQ(app.storyModel->GetAlpha(), 0);
+    ASSERT_NE(app.story->storyModel, nullptr);
+    EXPECT_NE(app.story->storyModel->GetMesh(), nullptr) << "Tobrinax1.x";
+    EXPECT_EQ(app.story->storyModel->GetAlpha(), 0);
     EXPECT_EQ(BoxAlpha(), story.boxAlphaAtStart);
 
     // The model turns a degree per update from the first on; the box fades in with the
     // model in the prologue and is opaque throughout in the ending.
     Update(16);
     EXPECT_EQ(app.sceneStep, StoryStep::FadeIn);
-    EXPECT_FLOAT_EQ(app.storyModel->rotation.y, 1.0f);
+    EXPECT_FLOAT_EQ(app.story->storyModel->rotation.y, 1.0f);
     int updates = 1;
     for (int tick = 1; tick <= 51; ++tick, ++updates) {
       Update(30);
-      ASSERT_EQ(app.storyModel->GetAlpha(), tick * 5);
+      ASSERT_EQ(app.story->storyModel->GetAlpha(), tick * 5);
       ASSERT_EQ(BoxAlpha(), story.boxAlphaAtStart ? 255 : tick * 5);
     }
     Update(16), ++updates;
     ASSERT_EQ(app.sceneStep, StoryStep::Script);
-    EXPECT_FLOAT_EQ(app.storyModel->rotation.y, float(updates));
+    EXPECT_FLOAT_EQ(app.story->storyModel->rotation.y, float(updates));
     EXPECT_EQ(BoxAlpha(), 255);
 
     // A decide while the page is typed does nothing.
@@ -85,10 +87,10 @@ TEST_F(StoryScene, PagesAdvanceOnlyWhenTypedAndTheEndFadesToTheTownMap) {
     EXPECT_EQ(app.sceneStep, StoryStep::Script) << "the script waits at its last page";
     Tap(ActionIndex::Decide);  // its second update is the fade-out's first tick
     EXPECT_EQ(app.sceneStep, StoryStep::FadeOut);
-    EXPECT_EQ(app.storyModel->GetAlpha(), 250);
+    EXPECT_EQ(app.story->storyModel->GetAlpha(), 250);
     for (int tick = 2; tick <= 51; ++tick) {
       Update(30);
-      ASSERT_EQ(app.storyModel->GetAlpha(), 255 - tick * 5);
+      ASSERT_EQ(app.story->storyModel->GetAlpha(), 255 - tick * 5);
     }
     EXPECT_EQ(BoxAlpha(), 0);
     Update(16);
@@ -98,10 +100,10 @@ TEST_F(StoryScene, PagesAdvanceOnlyWhenTypedAndTheEndFadesToTheTownMap) {
       Update(16);
     }
     EXPECT_EQ(app.sceneId, SceneId::TownMap);
-    EXPECT_EQ(app.storyModel, nullptr);
+    EXPECT_EQ(app.story, nullptr);
     // The camera is the town map's own now, with the town map's view.
-    ASSERT_NE(app.sceneCamera, nullptr);
-    EXPECT_EQ(*app.sceneCamera->GetViewMatrix(),
+    ASSERT_NE(app.townMap, nullptr);
+    EXPECT_EQ(*app.townMap->sceneCamera->GetViewMatrix(),
               plat::MatrixLookAtLH(plat::Vec3(0, 2, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
   }
 }
@@ -110,8 +112,8 @@ TEST_F(StoryScene, MissingScriptEndsAtTheFirstDecideAndMissingModelDrawsNothing)
   for (const Story& story : kStories) {
     SCOPED_TRACE(story.script);
     Begin(story, nullptr);
-    app.storyModel->RestoreDeviceObjects("NoSuchModel.x");
-    EXPECT_EQ(app.storyModel->GetMesh(), nullptr);
+    app.story->storyModel->RestoreDeviceObjects("NoSuchModel.x");
+    EXPECT_EQ(app.story->storyModel->GetMesh(), nullptr);
     // Decide pressed during the fade-in and held: taken at the first gate pass of the script.
     Press(ActionIndex::Decide);
     Update(30);

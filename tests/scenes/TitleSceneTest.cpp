@@ -10,6 +10,7 @@
 #include "engine/TableMenu.h"
 #include "engine/TextFont.h"
 #include "engine/TexturedObject.h"
+#include "scenes/TitleObjects.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ class TitleScene : public SceneTest {
     Update();
     ASSERT_EQ(app.sceneStep, 2);
   }
-  CTableMenu* Menu() { return app.sceneMenus.at(0).get(); }
+  CTableMenu* Menu() { return app.titleScreen->sceneMenus.at(0).get(); }
   const MenuRow* Row(const char* table, int index) { return Menu()->rows.at(table).at(index); }
 
 };
@@ -87,33 +88,33 @@ TEST(TitleRows, SaveTimeTextIsCutAfterItsLastDigitAndStaysBounded) {
 }
 
 TEST_F(TitleScene, FadesInOverFiftyOneTicksThenBlinksThePrompt) {
-  EXPECT_EQ(app.titlePicture->GetAlpha(), 0);
-  EXPECT_EQ(app.titlePicture->GetPosition(), plat::Vec3(90, 100, 0.9f));
-  EXPECT_EQ(app.titlePicture->IsEmpty(), 0) << "Title1.tga is loaded";
+  EXPECT_EQ(app.titleScreen->titlePicture->GetAlpha(), 0);
+  EXPECT_EQ(app.titleScreen->titlePicture->GetPosition(), plat::Vec3(90, 100, 0.9f));
+  EXPECT_EQ(app.titleScreen->titlePicture->IsEmpty(), 0) << "Title1.tga is loaded";
   Update(20);  // before the first tick
-  EXPECT_EQ(app.titlePicture->GetAlpha(), 0);
+  EXPECT_EQ(app.titleScreen->titlePicture->GetAlpha(), 0);
   for (int tick = 1; tick <= 51; ++tick) {
     Update(30);
-    ASSERT_EQ(app.titlePicture->GetAlpha(), tick * 5) << tick;
+    ASSERT_EQ(app.titleScreen->titlePicture->GetAlpha(), tick * 5) << tick;
     ASSERT_EQ(app.sceneStep, 0) << tick;
   }
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 255);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 255);
   Update(16);  // the fade's last call sets the target
   EXPECT_EQ(app.sceneStep, 1);
 
   // The prompt falls from 255 to 5 in 25 ticks and rises back.
   Update(30);
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 245);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 245);
   for (int i = 0; i < 24; ++i) Update(30);
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 5);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 5);
   EXPECT_EQ(app.sceneScratch[0], 1);
   Update(30);
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 15);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 15);
   for (int i = 0; i < 24; ++i) Update(30);
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 255);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 255);
   EXPECT_EQ(app.sceneScratch[0], 0);
   Update(10);  // no tick yet
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 255);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 255);
 }
 
 TEST_F(TitleScene, WithoutValidSlotLoadIsDisabledAndNewGameCopiesTheInitialGame) {
@@ -126,7 +127,7 @@ TEST_F(TitleScene, WithoutValidSlotLoadIsDisabledAndNewGameCopiesTheInitialGame)
   EXPECT_EQ(app.sceneStep, 0);
 
   ToMenu();
-  EXPECT_EQ(app.titlePrompt->GetAlpha(), 0);
+  EXPECT_EQ(app.titleScreen->titlePrompt->GetAlpha(), 0);
   EXPECT_EQ(Menu()->GetAlpha(), 255);
   EXPECT_EQ(CTableMenu::GetSharedAlpha(), 255);
   EXPECT_EQ(Row("Table1", 1)->enabled, 0);
@@ -152,7 +153,7 @@ TEST_F(TitleScene, WithoutValidSlotLoadIsDisabledAndNewGameCopiesTheInitialGame)
   RunFade();
   EXPECT_EQ(app.sceneId, SceneId::Prologue);
   EXPECT_EQ(app.GetMoney(), 4242);
-  EXPECT_EQ(app.titlePicture, nullptr);
+  EXPECT_EQ(app.titleScreen, nullptr);
 }
 
 TEST_F(TitleScene, LoadsSlotTwoWithTheOthersMissing) {

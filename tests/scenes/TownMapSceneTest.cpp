@@ -5,6 +5,7 @@
 #include <string>
 
 #include "SceneTestUtil.h"
+#include "battle/BattleObjects.h"
 #include "data/MapItemMaster.h"
 #include "engine/Camera.h"
 #include "engine/MidiPlayer.h"
@@ -13,6 +14,7 @@
 #include "platform/AudioMixer.h"
 #include "platform/Result.h"
 #include "scenes/TownMapScene.h"
+#include "scenes/TownMapObjects.h"
 
 namespace {
 
@@ -128,7 +130,7 @@ class TownMapScene : public SceneTest {
     if (desertReached >= 0) app.liveRecord.stageProgress[kDesert] = {1, uint32_t(desertReached), 0};
     if (valleyReached >= 0) app.liveRecord.stageProgress[kValley] = {1, uint32_t(valleyReached), 0};
   }
-  CWindowMenu& Windows() { return *app.townWindows; }
+  CWindowMenu& Windows() { return *app.townMap->townWindows; }
   int CurrentKey() { return Windows().current ? Windows().current->key : 0; }
   int MenuDepth() { return Windows().current ? Windows().current->menu->GetMenuDepth() : -1; }
   // Updates of 31 ms (one fade tick each) until the choice step; how many it took.
@@ -149,11 +151,11 @@ class TownMapScene : public SceneTest {
 TEST_F(TownMapScene, FadesInOver51TicksWithTheCityCurrentAndTheMusicOn) {
   UseProgress(1);
   Enter(SceneId::TownMap);
-  ASSERT_TRUE(app.sceneCamera && app.stageModel && app.townWindows);
-  EXPECT_EQ(app.mapItems.size(), 3u) << "the build's master";
+  ASSERT_TRUE(app.townMap->sceneCamera && app.townMap->stageModel && app.townMap->townWindows);
+  EXPECT_EQ(app.townMap->mapItems.size(), 3u) << "the build's master";
   EXPECT_EQ(CurrentKey(), 1);
   EXPECT_EQ(Windows().GetAlpha(), 0);
-  EXPECT_EQ(app.stageModel->GetAlpha(), 0);
+  EXPECT_EQ(app.townMap->stageModel->GetAlpha(), 0);
   if (CanPlayMusic()) {
     EXPECT_NE(app.midiPlayer->deviceId, 0);
   }
@@ -161,10 +163,10 @@ TEST_F(TownMapScene, FadesInOver51TicksWithTheCityCurrentAndTheMusicOn) {
   EXPECT_EQ(FadeIn(), 52);
   EXPECT_EQ(app.sceneStep, TownMapStep::Choice);
   EXPECT_EQ(Windows().GetAlpha(), 255);
-  EXPECT_EQ(app.stageModel->GetAlpha(), 255);
+  EXPECT_EQ(app.townMap->stageModel->GetAlpha(), 255);
   EXPECT_EQ(Windows().labelText->GetAlpha(), 255);
   // The view the map is drawn with, whatever eye was stored before it.
-  EXPECT_EQ(*app.sceneCamera->GetViewMatrix(),
+  EXPECT_EQ(*app.townMap->sceneCamera->GetViewMatrix(),
             plat::MatrixLookAtLH(plat::Vec3(0, 2, -5), plat::Vec3(0, 0, 0), plat::Vec3(0, 1, 0)));
 }
 
@@ -220,19 +222,16 @@ TEST_P(TownMapChoice, FadesOutOver51TicksAndChangesWithTheMusicStopped) {
   Update(31);
   EXPECT_EQ(app.sceneId, choice.scene);
   // The town map's piece is stopped (a scene that plays its own opens it anew); its windows
-  // are gone.
+  // are gone with its map model and places.
   if (townMusic != 0) {
     EXPECT_NE(app.midiPlayer->deviceId, townMusic);
   }
-  EXPECT_FALSE(app.townWindows);
+  EXPECT_EQ(app.townMap, nullptr);
   if (choice.scene == SceneId::Battle) {
-    // The battle has started with its own stage model in the map's place.
-    ASSERT_NE(app.stageModel, nullptr);
-    EXPECT_EQ(app.stageModel->fileName, app.stageInfo.modelFile);
-  } else {
-    EXPECT_EQ(app.stageModel, nullptr);
+    // The battle has started with its own stage model.
+    ASSERT_NE(app.battle, nullptr);
+    EXPECT_EQ(app.battle->stageModel->fileName, app.stageInfo.modelFile);
   }
-  EXPECT_TRUE(app.mapItems.empty());
   EXPECT_EQ(app.stageFileName, choice.stageFile ? choice.stageFile : "Before.stg");
 }
 
@@ -321,8 +320,8 @@ TEST_F(TownMapScene, WithoutTheMasterOnlyTheCityWindowShowsAndTheGarageIsReached
   EXPECT_EQ(app.StartScene(), 0);
   const std::string error = testing::internal::GetCapturedStderr();
   EXPECT_NE(error.find("town map: cannot read GameData\\Data\\MapItemDataMaster.Dat"), std::string::npos) << error;
-  ASSERT_TRUE(app.townWindows && app.stageModel && app.sceneCamera);
-  EXPECT_TRUE(app.mapItems.empty());
+  ASSERT_TRUE(app.townMap->townWindows && app.townMap->stageModel && app.townMap->sceneCamera);
+  EXPECT_TRUE(app.townMap->mapItems.empty());
   ASSERT_EQ(Windows().windows.size(), 1u);
   EXPECT_EQ(Windows().windows.at(1)->label, "トブリナクスシティ");
   FadeIn();
@@ -339,7 +338,7 @@ TEST_F(TownMapScene, AnEmptyMasterGivesTheCityWindowAlone) {
   UseProgress(0, 0);
   StoreWordFile(kMasterPath, "／／ ／／");
   Enter(SceneId::TownMap);
-  ASSERT_EQ(app.mapItems.size(), 1u) << "one record without keys, under tab stop 0";
+  ASSERT_EQ(app.townMap->mapItems.size(), 1u) << "one record without keys, under tab stop 0";
   ASSERT_EQ(Windows().windows.size(), 1u);
   FadeIn();
   DrawFrame();
@@ -351,7 +350,7 @@ TEST_F(TownMapScene, AHugeStageCountListsAtMost99Rows) {
   StoreWordFile(kMasterPath,
                 "／／ タブストップ番号 2 マップアイテム名 ガルム砂漠 マップアイテム位置 80 120 最大ステージ数 2147483647 ／／");
   Enter(SceneId::TownMap);
-  ASSERT_EQ(app.mapItems.at(2).maxStages, kMaxStagesPerPlace);
+  ASSERT_EQ(app.townMap->mapItems.at(2).maxStages, kMaxStagesPerPlace);
   const auto& rows = Windows().windows.at(2)->menu->rows.at("Table1");
   ASSERT_EQ(rows.size(), 99u);
   EXPECT_EQ(rows.rbegin()->second->name, "Stage99");

@@ -13,6 +13,7 @@ class ScriptFiles : public ScriptBoxTest {
  protected:
   void SetUp() override {
     ScriptBoxTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     scratch_ = std::make_unique<ScratchFolder>();
     for (const char* folder : {"GameData\\Text\\セーブデータ", "GameData\\Text\\Story", "GameData\\Text\\Sub"})
       mkdir(plat::GamePathToFs(folder).c_str(), 0755);

@@ -9,6 +9,7 @@ class ScriptStep : public ScriptBoxTest {
  protected:
   void SetUp() override {
     ScriptBoxTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     box_->RegisterTextureAlias("レイ・普", "Chara\\Rei.tga");
     box_->RegisterTextureAlias("背景・町", "Story\\BgTown.tga");
   }

@@ -10,6 +10,9 @@
 //   GameDataFolder::Store("GameData\\Save\\SaveData1.Dat", "セーブ日時 ...");  // enciphered
 //   GameDataFolder::Remove("GameData\\Data\\PartsMaster.Dat");               // its stored file
 //
+// Store and Remove act only while a work folder is the working folder, and fail the test
+// otherwise: a fixture file never lands in the build or wherever the test was started.
+//
 // tests/e2e/lib.sh (make_workdir) builds the same folder for the end-to-end tests.
 #pragma once
 #include <gtest/gtest.h>
@@ -43,8 +46,11 @@ class GameDataFolder {
     }
     fs::current_path(dir_);
     ready_ = true;
+    outer_ = Current();
+    Current() = this;
   }
   ~GameDataFolder() {
+    if (Current() == this) Current() = outer_;
     std::filesystem::current_path(old_);
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
@@ -58,18 +64,34 @@ class GameDataFolder {
   std::filesystem::path ConfigPath() const { return dir_ / "config"; }
 
   // Stores plain text (a Shift-JIS literal of the test) as the game file's stored,
-  // enciphered form; the folders on the way are made.
+  // enciphered form; the folders on the way are made. Fails the test, writing nothing, when
+  // no work folder is the working folder.
   static void Store(const std::string& gamePath, const std::string& cp932Text) {
+    ASSERT_TRUE(InWorkFolder()) << "no work folder is current: " << gamePath << " would be stored in "
+                                << std::filesystem::current_path();
     const std::string stored = CDataFile(1).StoredName(gamePath);
     std::filesystem::create_directories(std::filesystem::path(plat::GamePathToFs(stored)).parent_path());
     ASSERT_EQ(EncipherPlainText(cp932Text, PlainEncoding::Cp932, stored), 0) << gamePath;
   }
-  // Removes the stored file of a game path.
+  // Removes the stored file of a game path (in the work folder only, as Store).
   static void Remove(const std::string& gamePath) {
+    ASSERT_TRUE(InWorkFolder()) << "no work folder is current: " << gamePath << " would be removed from "
+                                << std::filesystem::current_path();
     std::filesystem::remove(plat::GamePathToFs(CDataFile(1).StoredName(gamePath)));
   }
 
  private:
+  // The innermost work folder alive; null when none is.
+  static GameDataFolder*& Current() {
+    static GameDataFolder* current = nullptr;
+    return current;
+  }
+  static bool InWorkFolder() {
+    std::error_code ec;
+    return Current() && std::filesystem::equivalent(std::filesystem::current_path(), Current()->dir_, ec);
+  }
+
   std::filesystem::path old_, dir_;
   bool ready_ = false;
+  GameDataFolder* outer_ = nullptr;
 };

@@ -24,6 +24,7 @@
 #include "platform/Result.h"
 #include "platform/XMesh.h"
 #include "scenes/TownMapScene.h"
+#include "tools/gamedatacheck/ChaseView.h"
 
 namespace gamedatacheck {
 namespace {
@@ -153,8 +154,10 @@ class Checker {
     CheckFullWidthNames();
     CheckShopParts();
     CheckPartStars();
+    CheckHeldFire();
     CheckCharaMaster();
     CheckMapItems();
+    CheckTabStops();
     CheckPlaceNames();
     CheckStages();
     CheckModelTextures();
@@ -236,7 +239,7 @@ class Checker {
     }
     if (ReadWordFile(kMapItemMaster, &words)) {
       mapItemsRead_ = true;
-      ReadMapItemWords(words, mapItems_);
+      ReadMapItemWords(words, mapItems_, &placesWithoutTabStop_);
     }
     if (ReadWordFile(kInitData, &words)) {
       initRead_ = true;
@@ -409,6 +412,26 @@ class Checker {
           }
   }
 
+  // Held fire empties no weapon's magazine in under 6 s at level 1. A tank fires when a fire
+  // control has been tried 30 / rate of fire times since its last shot, once an update (0.016 s)
+  // while the control is held, and reloads only 0.6 s after its last shot: a magazine of n
+  // rounds lasts n x that many updates, and then the weapon gives a round at a time.
+  static constexpr float kLeastMagazineSeconds = 6.0f;
+  void CheckHeldFire() {
+    for (const auto& [name, part] : byName_[KindIndex(PartKind::Weapon)]) {
+      if (part->levelLimit < 1) continue;  // reported as a part without a level
+      const int rate = part->rateOfFire.size() > 1 ? part->rateOfFire[1] : 0;
+      const int rounds = part->maxAmmo.size() > 1 ? part->maxAmmo[1] : 0;
+      if (rate < 1) continue;  // reported with the stars
+      const int updates = static_cast<int>(std::ceil(30.0f / static_cast<float>(rate)));
+      const float seconds = static_cast<float>(rounds * updates) * 0.016f;
+      if (seconds < kLeastMagazineSeconds)
+        Report(kPartsMaster, "part " + name + " fires its " + Number(rounds) + " rounds (最大弾数) at level 1 in " +
+                                 Decimal(seconds) + " s of held fire, one every " + Number(updates) +
+                                 " updates; a magazine lasts " + Decimal(kLeastMagazineSeconds) + " s at least");
+    }
+  }
+
   // What the battle needs of a stage: its place and next file named, enemies it can fight
   // (a launcher's weapon, some HP, a route for a tracer, money in coins), the stage model
   // where its mesh is, and every start and route point on a floor and clear of the walls.
@@ -438,11 +461,122 @@ class Checker {
     }
   }
 
+  struct Box {
+    plat::Vec3 min, max;
+  };
+
+  // How far the sortie tank of the initial game drives in a second at full speed: held
+  // forward, a tank's speed settles at 10 x its acceleration (0.1 + 0.01 per mobility point
+  // above 1), moved by 10 x acceleration^2 x 1.25 (its scale) per update, 62.5 updates a
+  // second. 0 when the initial game gives no caterpillar.
+  float SortieSpeed() const {
+    const UnitRecord* unit = SortieUnit();
+    if (!unit || !unit->caterpillar) return 0;
+    const PartRecord& part = *unit->caterpillar;
+    const size_t level = static_cast<size_t>(part.level);
+    const int mobility = level < part.mobility.size() ? part.mobility[level] : 0;
+    const float acceleration = 0.1f + 0.01f * static_cast<float>(mobility - 1);
+    return 10.0f * acceleration * acceleration * 1.25f * 62.5f;
+  }
+  const UnitRecord* SortieUnit() const {
+    for (const auto& [pilot, unit] : initData_.unitsByPilot)
+      if (unit->sortieFlag != 0) return unit.get();
+    return nullptr;
+  }
+
+  // Every enemy starts, and every tracer's route stays, within a few seconds' drive of the
+  // player's start: the fight is where the player is, not behind a search.
+  static constexpr float kReachSeconds = 3.0f;
+  void CheckStageReach(const std::string& rel, const StageInfo& stage) {
+    const float reach = kReachSeconds * SortieSpeed();
+    if (reach <= 0) return;
+    const auto check = [&](const std::string& what, const plat::Vec3& at) {
+      const float d = std::hypot(at.x - stage.playerPosition.x, at.z - stage.playerPosition.z);
+      if (d > reach)
+        Report(rel, what + Where(at) + " is " + Decimal(d) + " from the player's start, beyond " + Decimal(kReachSeconds) +
+                        " s of driving (" + Decimal(reach) + ")");
+    };
+    for (const auto& [pilot, enemy] : stage.enemies) {
+      check("enemy " + pilot + "'s start", enemy->position);
+      for (size_t i = 0; i < enemy->route.size(); ++i)
+        check("enemy " + pilot + "'s route point " + Number(static_cast<long>(i) + 1), enemy->route[i]);
+    }
+  }
+
+  // What the player's camera shows at the start: at least one enemy whole on screen between
+  // the head-up display's top band and the player's own tank, and every tracer's route passing
+  // through that region, so the player sees whom to fight without turning round.
+  void CheckStageView(const std::string& rel, const StageInfo& stage) {
+    const UnitRecord* sortie = SortieUnit();
+    const Box* own = sortie ? UnitBox(*sortie) : nullptr;
+    if (!own || stage.enemies.empty()) return;
+    const ChaseView view(stage.playerPosition, stage.playerAngle);
+    const float ownTop = view.Own(own->min, own->max).top;
+    bool seen = false;
+    float nearest = 1e9f;
+    for (const auto& [pilot, enemy] : stage.enemies) {
+      const Box* box = UnitBox(*enemy);
+      if (!box) continue;  // reported as a missing combination or model
+      seen = seen || ChaseView::InViewRegion(view.Project(box->min, box->max, enemy->position, enemy->angle), ownTop);
+      nearest = std::min(nearest, std::hypot(enemy->position.x - stage.playerPosition.x,
+                                             enemy->position.z - stage.playerPosition.z));
+      if (enemy->tankType == "RootTracer1" && !enemy->route.empty() && !RouteInView(view, *box, enemy->route, ownTop))
+        Report(rel, "enemy " + pilot + "'s route never passes through the player's view at the start (whole on screen, "
+                    "below the head-up display's band, above the player's tank)");
+    }
+    if (!seen)
+      Report(rel, "no enemy shows at the start between the head-up display's band (rows 0 to " + Decimal(kHudBandBottom) +
+                      ") and the player's tank (from row " + Decimal(std::round(ownTop)) + "): a tank shows below the band within " +
+                      Decimal(std::round(ChaseView::TankAheadWithin(own->min, own->max, kHudBandBottom) * 10) / 10) +
+                      " ahead, the nearest enemy starts " + Decimal(std::round(nearest * 10) / 10) + " away");
+  }
+
+  // A tracer drives its route as a closed loop, facing along each leg: some point of it, taken
+  // every half unit, shows the tank in the view region.
+  static bool RouteInView(const ChaseView& view, const Box& box, const std::vector<plat::Vec3>& route, float ownTop) {
+    for (size_t i = 0; i < route.size(); ++i) {
+      const plat::Vec3 from = route[i], to = route[(i + 1) % route.size()];
+      const plat::Vec3 leg = to - from;
+      const float length = std::hypot(leg.x, leg.z);
+      const float heading = length > 0 ? std::atan2(leg.x, leg.z) * 57.29578f : 0.0f;
+      for (float t = 0; t <= length; t += 0.5f) {
+        const plat::Vec3 at = length > 0 ? from + leg * (t / length) : from;
+        if (ChaseView::InViewRegion(view.Project(box.min, box.max, at, {0, heading, 0}), ownTop)) return true;
+      }
+    }
+    return false;
+  }
+
+  // The local box of a unit's tank model (its combination's model); null when there is none.
+  const Box* UnitBox(const UnitRecord& unit) {
+    ComboKey key;
+    if (!MakeComboKey(unit, key)) return nullptr;
+    const auto combo = combos_.find(key);
+    if (combo == combos_.end()) return nullptr;
+    auto it = modelBoxes_.find(combo->second);
+    if (it == modelBoxes_.end()) {
+      std::unique_ptr<Box> box;
+      plat::MeshData mesh;
+      std::string error;
+      if (plat::LoadXMeshFromFile(plat::GamePathToFs(Game("XFile\\" + combo->second)), &mesh, &error) &&
+          !mesh.vertices.empty()) {
+        box = std::make_unique<Box>();
+        plat::ComputeBoundingBox(mesh.vertices.data(), mesh.vertices.size(), &box->min, &box->max);
+      }
+      it = modelBoxes_.emplace(combo->second, std::move(box)).first;
+    }
+    return it->second.get();
+  }
+
+  static std::string Where(const plat::Vec3& at) {
+    return " (" + Decimal(at.x) + ", " + Decimal(at.y) + ", " + Decimal(at.z) + ")";
+  }
+
   // A tank set down there finds a floor within 0.5 below and no wall nearer than 0.7 to its
   // wall rays, 0.5 up (the shipped tanks are under 1.0 high).
   void CheckStandingPoint(const std::string& rel, const std::string& what, const plat::Vec3& at,
                           const plat::MeshRayIndex& mesh) {
-    const std::string where = " (" + Decimal(at.x) + ", " + Decimal(at.y) + ", " + Decimal(at.z) + ")";
+    const std::string where = Where(at);
     plat::MeshHit hit;
     if (!mesh.Nearest(at, {0, -1, 0}, &hit, 0.5f)) Report(rel, what + where + " has no floor within 0.5 below");
     const plat::Vec3 raised{at.x, at.y + 0.5f, at.z};
@@ -493,6 +627,13 @@ class Checker {
     }
   }
 
+  // The town map keeps one window per tab stop: a second place on it would never show.
+  void CheckTabStops() {
+    for (const MapItemRecord& item : placesWithoutTabStop_)
+      Report(kMapItemMaster, "places " + mapItems_.at(item.tabStop).name + " and " + item.name + " have one tab stop, " +
+                                 Number(item.tabStop) + "; the town map never shows " + item.name);
+  }
+
   // Each place has a name of its own, and none is the city's: the town map adds a place's
   // table and rows to the first window with its label, so a second window of that label
   // would stay empty and the city's would list the place's stages.
@@ -540,6 +681,8 @@ class Checker {
           Report(rel, "no tank model in " + std::string(kComboMaster) + " for enemy " + pilot + ": " + KeyText(key));
       }
       CheckStageBattle(rel, stage);
+      CheckStageReach(rel, stage);
+      CheckStageView(rel, stage);
       next[name] = stage.nextStageFile;
       stage.ReleaseEnemies();
     }
@@ -723,7 +866,9 @@ class Checker {
   ComboTable combos_;
   std::map<std::string, std::string> aliases_;
   std::map<int, MapItemRecord> mapItems_;
+  std::vector<MapItemRecord> placesWithoutTabStop_;  // records whose tab stop an earlier one took
   std::map<std::string, std::unique_ptr<plat::MeshRayIndex>> stageMeshes_;
+  std::map<std::string, std::unique_ptr<Box>> modelBoxes_;
   GameRecord initData_;
 };
 

@@ -487,55 +487,72 @@ Mesh CellModel(Mesh piece) {
 }
 
 // ---- the rest of the world ------------------------------------------------------------------
-// An arena: floor just below y = 0, walls round it, obstacles and a ramp. `style` varies colours
-// and the layout between places.
-Mesh Arena(int style, float half, int seed) {
+// An arena sized to the chase camera: a square floor just below y = 0, `half` from the middle
+// to each edge, the flat within `half` - 5 and an embankment rising 1.5 over the last 5 to the
+// edge. The stages start the player 12 in from the near edge (z = -half + 12) facing the far
+// one, which then stands 32 ahead: the camera shows a tank whole on screen within 31.6 ahead,
+// so the whole flat of the fight is in view from the start and the far embankment closes the
+// top of the screen.
+//
+// Nothing in the arena is steeper than 0.3, so a tank that is pushed or rammed into it drives
+// up and down again: a vertical face within 0.7 throws a tank back from it, and a tank rammed
+// through one stands inside it, thrown back deeper at every update. The low mounds on the
+// flat (each place its own) vary the ground without blocking a way; the shots fly over them.
+Mesh Arena(int style, float half) {
   Mesh m;
   const char* ground[] = {"XTexSand1.bmp", "XTexGrass1.bmp", "XTexRock1.bmp"};
-  int floorMat = m.Mat(Textured(1, 1, 1, ground[style % 3]));
-  int wall = m.Mat(Textured(0.85f, 0.85f, 0.9f, "XTexWall1.bmp"));
-  int crate = m.Mat(Paint(0.55f, 0.42f, 0.25f));
-  int conc = m.Mat(Paint(0.62f, 0.62f, 0.60f));
-  int ramp = m.Mat(Paint(0.50f, 0.48f, 0.40f));
+  const char* banks[] = {"XTexSand1.bmp", "XTexRock1.bmp", "XTexWall1.bmp"};
+  const float tints[][3] = {{1.0f, 0.97f, 0.92f}, {1.0f, 1.0f, 1.0f}, {0.85f, 0.85f, 0.9f}};
+  const float* tint = tints[style % 3];
+  const int tileMat[] = {m.Mat(Textured(tint[0], tint[1], tint[2], ground[style % 3])),
+                         m.Mat(Textured(tint[0] * 0.86f, tint[1] * 0.86f, tint[2] * 0.86f, ground[style % 3]))};
+  int bankMat = m.Mat(Textured(tint[0] * 0.72f, tint[1] * 0.68f, tint[2] * 0.66f, banks[style % 3]));
   int stripe = m.Mat(Paint(0.85f, 0.65f, 0.10f));
-  // Floor: top at y = -0.01.
-  m.Box({0, -0.26f, 0}, {half * 2, 0.5f, half * 2}, floorMat, 0.125f);
-  float wh = 2.0f;
-  m.Box({0, wh / 2, half + 0.5f}, {half * 2 + 2, wh, 1}, wall, 0.5f);
-  m.Box({0, wh / 2, -half - 0.5f}, {half * 2 + 2, wh, 1}, wall, 0.5f);
-  m.Box({half + 0.5f, wh / 2, 0}, {1, wh, half * 2}, wall, 0.5f);
-  m.Box({-half - 0.5f, wh / 2, 0}, {1, wh, half * 2}, wall, 0.5f);
-  for (float s : {-1.0f, 1.0f}) {  // hazard stripes along the wall tops
-    m.Box({0, wh + 0.05f, s * (half + 0.5f)}, {half * 2 + 2, 0.1f, 1.05f}, stripe);
-    m.Box({s * (half + 0.5f), wh + 0.05f, 0}, {1.05f, 0.1f, half * 2}, stripe);
-  }
-  // Obstacles on a fixed pseudo-random layout, kept clear of the middle.
-  unsigned r = unsigned(seed) * 2654435761u + 12345u;
-  auto Rnd = [&]() {
-    r = r * 1103515245u + 12345u;
-    return float((r >> 8) & 0xFFFF) / 65535.0f;
-  };
-  for (int i = 0; i < 10; ++i) {
-    float x = (Rnd() * 2 - 1) * (half - 4), z = (Rnd() * 2 - 1) * (half - 4);
-    if (std::fabs(x) < 5 && std::fabs(z) < 5) x += x < 0 ? -6 : 6;
-    float s = 1.0f + Rnd() * 1.5f;
-    if (i % 3 == 0) {
-      m.Box({x, s / 2, z}, {s, s, s}, crate);
-      m.Box({x, s + 0.02f, z}, {s * 0.8f, 0.04f, s * 0.8f}, m.Mat(kDark));
-    } else if (i % 3 == 1) {
-      m.Cylinder({x, 0, z}, {x, s * 1.2f, z}, s * 0.5f, 16, conc);
-    } else {
-      m.Box({x, 0.4f, z}, {s * 2.5f, 0.8f, 0.6f}, conc);
+  const float flat = half - 5, bank = 1.5f, tile = 4;
+  // The flat, its top at y = -0.01, in squares of 4 of two shades: the eye reads distances off
+  // them.
+  const int tiles = int(std::ceil(flat * 2 / tile));
+  for (int i = 0; i < tiles; ++i)
+    for (int j = 0; j < tiles; ++j) {
+      const float x0 = -flat + tile * float(i), z0 = -flat + tile * float(j);
+      const float x1 = std::min(x0 + tile, flat), z1 = std::min(z0 + tile, flat);
+      m.Poly({{x0, -0.01f, z0}, {x0, -0.01f, z1}, {x1, -0.01f, z1}, {x1, -0.01f, z0}}, {0, 1, 0}, tileMat[(i + j) % 2], 0.125f);
     }
+  // The embankments: on each side a slope from the flat's edge up to the arena's edge with its
+  // outer face down to below the flat, and a corner piece joining it to the next side's.
+  for (int side = 0; side < 4; ++side) {
+    const float a = 1.5707963f * float(side), c = std::cos(a), s = std::sin(a);
+    // Local frame: u along the side, v outwards; the slope from v = flat to v = half.
+    auto P = [&](float u, float v, float y) { return V3{u * s + v * c, y, -u * c + v * s}; };
+    const V3 out = P(0, 1, 0);
+    m.Poly({P(-flat, flat, -0.01f), P(flat, flat, -0.01f), P(flat, half, bank), P(-flat, half, bank)},
+           Norm(V3{0, 5, 0} - out * bank), bankMat, 0.125f);
+    m.Poly({P(-flat, half, bank), P(flat, half, bank), P(flat, half, -0.51f), P(-flat, half, -0.51f)}, out, bankMat, 0.25f);
+    // A yellow line along the flat's edge marks where the ground starts to rise.
+    m.Poly({P(-flat, flat - 0.25f, 0.01f), P(flat, flat - 0.25f, 0.01f), P(flat, flat, 0.01f), P(-flat, flat, 0.01f)}, {0, 1, 0}, stripe);
+    // The corner: the slope meets the next side's along the diagonal.
+    const V3 corner = P(half, half, bank), inner = P(flat, flat, -0.01f), edgeA = P(flat, half, bank),
+             edgeB = P(half, flat, bank);
+    auto upward = [](V3 a, V3 b, V3 c) {
+      const V3 n = Norm(Cross(b - a, c - a));
+      return n.y < 0 ? n * -1.0f : n;
+    };
+    m.Poly({inner, edgeA, corner}, upward(inner, edgeA, corner), bankMat, 0.125f);
+    m.Poly({inner, corner, edgeB}, upward(inner, corner, edgeB), bankMat, 0.125f);
+    m.Poly({P(flat, half, bank), P(half, half, bank), P(half, half, -0.51f), P(flat, half, -0.51f)}, out, bankMat, 0.25f);
   }
-  // The ramp: rises along +x to a platform.
-  float rx = half * 0.45f, rz = -half * 0.45f, rl = 6, rw = 3, rh = 1.0f;
-  std::vector<V3> top = {{rx - rl / 2, 0.0f, rz - rw / 2}, {rx + rl / 2, rh, rz - rw / 2},
-                         {rx + rl / 2, rh, rz + rw / 2}, {rx - rl / 2, 0.0f, rz + rw / 2}};
-  m.Poly(top, Norm({-rh, rl, 0}), ramp);
-  m.Poly({{rx - rl / 2, 0, rz - rw / 2}, {rx + rl / 2, 0, rz - rw / 2}, {rx + rl / 2, rh, rz - rw / 2}}, {0, 0, -1}, ramp);
-  m.Poly({{rx - rl / 2, 0, rz + rw / 2}, {rx + rl / 2, rh, rz + rw / 2}, {rx + rl / 2, 0, rz + rw / 2}}, {0, 0, 1}, ramp);
-  m.Box({rx + rl / 2 + 2, rh / 2, rz}, {4, rh, rw}, conc);
+  // Mounds on the flat, as (x, z) in units of the flat's half width, a radius and a height:
+  // the sides rise by 0.3 at most.
+  const float mounds[][4] = {{-0.75f, 0.7f, 2.6f, 0.5f}, {0.7f, 0.8f, 2.2f, 0.45f}, {0.8f, -0.3f, 2.0f, 0.4f},
+                             {-0.8f, -0.55f, 2.4f, 0.45f}, {0.1f, 0.95f, 1.8f, 0.35f}};
+  const int moundMat[] = {m.Mat(Textured(0.95f, 0.88f, 0.75f, "XTexSand1.bmp")),
+                          m.Mat(Textured(0.65f, 0.62f, 0.58f, "XTexRock1.bmp")),
+                          m.Mat(Paint(0.55f, 0.55f, 0.55f, 0.2f))};
+  for (const auto& mound : mounds) {
+    const V3 at{mound[0] * flat, -0.01f, mound[1] * flat};
+    const float r = mound[2], h = mound[3], top = std::max(r - h / 0.3f, 0.3f);
+    m.Frustum(at, at + V3{0, h, 0}, r, top, style % 3 == 2 ? 4 : 12, moundMat[style % 3]);
+  }
   return m;
 }
 
@@ -635,15 +652,19 @@ Mesh StoryModel() {
   return m;
 }
 
+// A coin stands on its edge, a disc facing along z with a darker inlay on both faces, lit
+// from within a little so that it shows on any ground. The battle draws it at its own size
+// and takes its box as the pickup box: the smallest, 0.48 across, is about 25 pixels wide
+// 10 units ahead of the player's tank.
 Mesh Coin(float radius, Material face) {
   Mesh m;
+  face.er = face.r * 0.45f, face.eg = face.g * 0.45f, face.eb = face.b * 0.45f;
   int f = m.Mat(face);
-  Material rim = face;
-  rim.r *= 0.7f;
-  rim.g *= 0.7f;
-  rim.b *= 0.7f;
-  m.Cylinder({0, radius + 0.02f, -0.02f}, {0, radius + 0.02f, 0.02f}, radius, 12, f);
-  m.Cylinder({0, radius + 0.02f, -0.025f}, {0, radius + 0.02f, 0.025f}, radius * 0.55f, 8, m.Mat(rim));
+  Material inlay = face;
+  inlay.r *= 0.6f, inlay.g *= 0.6f, inlay.b *= 0.6f;
+  inlay.er *= 0.5f, inlay.eg *= 0.5f, inlay.eb *= 0.5f;
+  m.Cylinder({0, radius + 0.02f, -0.03f}, {0, radius + 0.02f, 0.03f}, radius, 16, f);
+  m.Cylinder({0, radius + 0.02f, -0.035f}, {0, radius + 0.02f, 0.035f}, radius * 0.6f, 12, m.Mat(inlay));
   return m;
 }
 
@@ -795,14 +816,14 @@ int main(int argc, char** argv) {
             }
   WriteIfChanged(argv[3], combo.str());
 
-  WriteIfChanged(out / "Stage" / "Arena1.x", Arena(0, 30, 1).Text());
-  WriteIfChanged(out / "Stage" / "Arena2.x", Arena(1, 34, 2).Text());
-  WriteIfChanged(out / "Stage" / "Arena3.x", Arena(2, 38, 3).Text());
+  WriteIfChanged(out / "Stage" / "Arena1.x", Arena(0, 22).Text());
+  WriteIfChanged(out / "Stage" / "Arena2.x", Arena(1, 22).Text());
+  WriteIfChanged(out / "Stage" / "Arena3.x", Arena(2, 22).Text());
   WriteIfChanged(out / "MenuMap1.x", TownMap().Text());
   WriteIfChanged(out / "Tobrinax1.x", StoryModel().Text());
-  WriteIfChanged(out / "Money50.x", Coin(0.12f, Paint(0.80f, 0.50f, 0.25f, 0.7f)).Text());
-  WriteIfChanged(out / "Money100.x", Coin(0.15f, Paint(0.82f, 0.84f, 0.88f, 0.9f)).Text());
-  WriteIfChanged(out / "Money500.x", Coin(0.19f, Paint(1.00f, 0.80f, 0.20f, 1.0f)).Text());
+  WriteIfChanged(out / "Money50.x", Coin(0.24f, Paint(0.85f, 0.50f, 0.22f, 0.7f)).Text());
+  WriteIfChanged(out / "Money100.x", Coin(0.28f, Paint(0.82f, 0.86f, 0.92f, 0.9f)).Text());
+  WriteIfChanged(out / "Money500.x", Coin(0.34f, Paint(1.00f, 0.82f, 0.18f, 1.0f)).Text());
   WriteIfChanged(out / "Missile1.x", MissileShot().Text());
   WriteIfChanged(out / "GatlingMissile1.x", GatlingShot().Text());
   WriteIfChanged(out / "Lazer1.x", LaserShot().Text());
