@@ -12,6 +12,7 @@
 
 #include "platform/GfxDevice.h"
 #include "platform/Window.h"
+#include "tests/gfx/GfxFixture.h"
 #include "tests/support/Display.h"
 
 namespace {
@@ -37,12 +38,7 @@ struct Quad {
 
   Quad(GfxDevice& d, Rgb texel) {
     vertices = d.CreateVertexBuffer(4 * sizeof(VertexScreenQuad), kFvfScreenQuad);
-    auto* v = static_cast<VertexScreenQuad*>(vertices->Lock());
-    v[0] = {100, 100, 0.5f, 1, 0xFFFFFFFF, 0, 0};
-    v[1] = {300, 100, 0.5f, 1, 0xFFFFFFFF, 1, 0};
-    v[2] = {300, 200, 0.5f, 1, 0xFFFFFFFF, 1, 1};
-    v[3] = {100, 200, 0.5f, 1, 0xFFFFFFFF, 0, 1};
-    vertices->Unlock();
+    WriteScreenQuad(*vertices, 100, 100, 300, 200, 0.5f, 0xFFFFFFFF);
     indices = d.CreateIndexBuffer(6);
     const uint16_t six[] = {0, 1, 2, 0, 2, 3};
     std::copy(std::begin(six), std::end(six), indices->Lock());

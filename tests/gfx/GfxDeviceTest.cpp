@@ -44,12 +44,7 @@ class Drawing : public DeviceTest {
   // One screen quad the way the game's 2-D images draw: corners clockwise from top-left.
   void ScreenQuad(float x0, float y0, float x1, float y1, float z, uint32_t argb,
                   Texture* texture = nullptr) {
-    auto* v = static_cast<VertexScreenQuad*>(quad_->Lock());
-    v[0] = {x0, y0, z, 1, argb, 0, 0};
-    v[1] = {x1, y0, z, 1, argb, 1, 0};
-    v[2] = {x1, y1, z, 1, argb, 1, 1};
-    v[3] = {x0, y1, z, 1, argb, 0, 1};
-    quad_->Unlock();
+    WriteScreenQuad(*quad_, x0, y0, x1, y1, z, argb);
     device_->SetVertexFormat(kFvfScreenQuad);
     device_->SetTexture(0, texture);
     device_->SetStreamSource(quad_.get(), sizeof(VertexScreenQuad));
@@ -509,12 +504,7 @@ void DrawMixedFrame(GfxDevice& d, VertexBuffer* quad, IndexBuffer* six) {
     d.DrawIndexedPrimitive(0, 5, 0, 4);
   }
   // A screen quad in between: another format, buffer and index buffer.
-  auto* q = static_cast<VertexScreenQuad*>(quad->Lock());
-  q[0] = {20, 20, 0.1f, 1, 0xC0FF8040, 0, 0};
-  q[1] = {220, 20, 0.1f, 1, 0xC0FF8040, 1, 0};
-  q[2] = {220, 120, 0.1f, 1, 0xC0FF8040, 1, 1};
-  q[3] = {20, 120, 0.1f, 1, 0xC0FF8040, 0, 1};
-  quad->Unlock();
+  WriteScreenQuad(*quad, 20, 20, 220, 120, 0.1f, 0xC0FF8040);
   d.SetVertexFormat(kFvfScreenQuad);
   d.SetTexture(0, t1.get());
   d.SetStreamSource(quad, sizeof(VertexScreenQuad));

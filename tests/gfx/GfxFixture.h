@@ -30,6 +30,18 @@ class HiddenWindowTest : public ::testing::Test {
 #include "app/D3D8Application.h"
 #include "platform/GfxDevice.h"
 
+// Fills a buffer of four screen vertices the way the game's 2-D images are: corners
+// clockwise from the top-left, texture coordinates 0 to 1 across, one colour.
+inline void WriteScreenQuad(plat::VertexBuffer& buffer, float x0, float y0, float x1, float y1, float z,
+                            uint32_t argb) {
+  auto* v = static_cast<plat::VertexScreenQuad*>(buffer.Lock());
+  v[0] = {x0, y0, z, 1, argb, 0, 0};
+  v[1] = {x1, y0, z, 1, argb, 1, 0};
+  v[2] = {x1, y1, z, 1, argb, 1, 1};
+  v[3] = {x0, y1, z, 1, argb, 0, 1};
+  buffer.Unlock();
+}
+
 class DeviceTest : public HiddenWindowTest {
  protected:
   void SetUp() override {
