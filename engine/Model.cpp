@@ -9,6 +9,16 @@ namespace {
 const char kNothing[] = "Nothing";
 const char kMeshFolder[] = "GameData\\XFile\\";
 const char kTextureFolder[] = "GameData\\Texture\\";
+
+// The mesh's box under the device's world, view and projection lies outside the view.
+bool OutsideView(const plat::GfxDevice& device, const plat::Mesh& mesh) {
+  plat::Vec3 lo, hi;
+  mesh.BoundingBox(&lo, &hi);
+  const plat::Matrix wvp = plat::MatrixMultiply(
+      plat::MatrixMultiply(device.GetTransform(plat::TransformKind::World), device.GetTransform(plat::TransformKind::View)),
+      device.GetTransform(plat::TransformKind::Projection));
+  return plat::BoxOutsideView(lo, hi, wvp);
+}
 }  // namespace
 
 MeshCache& GetMeshCache() {
@@ -160,6 +170,11 @@ int CModel::Render() {
   for (uint32_t i = 0; i < meshRecord->materialCount; ++i) {
     plat::Material& m = (*meshRecord->materials)[i];
     m.diffuse.a = m.ambient.a = m.specular.a = m.emissive.a = a;
+  }
+  if (GetMeshCache().skipModelsOutsideView && OutsideView(*device, mesh)) {
+    device->SetStreamSource(nullptr, 0);
+    device->SetTexture(0, nullptr);
+    return 0;
   }
   if (mesh.MaterialColored() && meshRecord->materialCount > 0) {
     // The colours are in the vertices: the material gives the alpha.

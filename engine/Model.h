@@ -39,6 +39,9 @@ struct MeshCache {
   // Meshes loaded while set that have several materials and no texture are drawn in one call
   // each, their materials' colours carried per vertex (benchmarks and tests compare both).
   bool mergeUntexturedSubsets = true;
+  // Models whose box lies wholly outside the view are not handed to the device (they would
+  // cover no pixel); benchmarks and tests compare both.
+  bool skipModelsOutsideView = true;
 };
 
 MeshCache& GetMeshCache();

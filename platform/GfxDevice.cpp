@@ -1,6 +1,6 @@
 // The graphics device over OpenGL 3.3 core: an 800x600 offscreen frame (RGBA8 colour, 24-bit
-// depth), one shader program for the fixed-function subset, and Present that stretches the
-// frame into the window.
+// depth), shader programs for the fixed-function subset (one for each combination of states
+// a draw meets, or the general one), and Present that stretches the frame into the window.
 //
 // The frame is kept top row first (upside down for GL): the rasteriser's tie rule for edges
 // that pass exactly through pixel centres then includes top and left edges and excludes
@@ -13,8 +13,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/Window.h"
@@ -94,11 +97,6 @@ void ArgbToFloats(uint32_t argb, float out[4]) {
   out[3] = ((argb >> 24) & 0xFF) / 255.0f;
 }
 
-// Bumped whenever a texture or buffer is made or deleted: making a texture changes the
-// texture binding, and deleting a bound object resets its bindings (a new object may then
-// get the same name). A device re-binds everything after a change.
-uint32_t g_objectChanges = 0;
-
 GLenum BlendFactor(uint32_t b) {
   switch (b) {
     case kBlendZero: return GL_ZERO;
@@ -115,32 +113,44 @@ GLenum BlendFactor(uint32_t b) {
   }
 }
 
-class GlTexture final : public Texture {
+class GlDevice;
+
+// A texture's or buffer's GL name. It lives in the context of the device that made it: the
+// device makes that context current for every call on it (another device's may be current),
+// forgets it where it is set when it goes, and deletes the names of those still living when
+// the device itself goes (they are left empty: uploads do nothing, draws skip them).
+class GlObject {
  public:
-  GlTexture(uint32_t w, uint32_t h, uint32_t levels) : width_(w), height_(h), levels_(levels) {
-    glGenTextures(1, &id_);
-    glBindTexture(GL_TEXTURE_2D, id_);
-    for (uint32_t l = 0; l < levels_; ++l) {
-      glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_RGBA,
-                   GL_UNSIGNED_BYTE, nullptr);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
-    glBindTexture(GL_TEXTURE_2D, 0);
-    ++g_objectChanges;
-  }
-  ~GlTexture() override {
-    glDeleteTextures(1, &id_);
-    ++g_objectChanges;
-  }
+  GLuint Id() const { return id_; }
+  bool BelongsTo(const GlDevice* device) const { return device_ == device; }
+
+ protected:
+  enum class Kind { Texture, Buffer };
+  GlObject(GlDevice& device, Kind kind);
+  ~GlObject();
+  GlObject(const GlObject&) = delete;
+  GlObject& operator=(const GlObject&) = delete;
+  // Makes the device's context current; false once the device is gone.
+  bool Enter() const;
+
+ private:
+  friend class GlDevice;
+  GlDevice* device_;
+  Kind kind_;
+  GLuint id_ = 0;
+};
+
+class GlTexture final : public Texture, public GlObject {
+ public:
+  GlTexture(GlDevice& device, uint32_t w, uint32_t h, uint32_t levels);
   uint32_t Width() const override { return width_; }
   uint32_t Height() const override { return height_; }
   uint32_t Levels() const override { return levels_; }
   bool Upload(uint32_t level, const uint8_t* rgba) override {
-    if (level >= levels_ || !rgba) return false;
+    if (level >= levels_ || !rgba || !Enter()) return false;
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-    glBindTexture(GL_TEXTURE_2D, id_);
+    glBindTexture(GL_TEXTURE_2D, Id());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Rows go in top row first, so v = 0 is the image's top as texture coordinates expect.
     glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, LevelWidth(level), LevelHeight(level), GL_RGBA,
@@ -148,65 +158,51 @@ class GlTexture final : public Texture {
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
     return true;
   }
-  GLuint Id() const { return id_; }
 
  private:
   GLsizei LevelWidth(uint32_t l) const { return std::max<GLsizei>(1, width_ >> l); }
   GLsizei LevelHeight(uint32_t l) const { return std::max<GLsizei>(1, height_ >> l); }
   uint32_t width_, height_, levels_;
-  GLuint id_ = 0;
 };
 
-class GlVertexBuffer final : public VertexBuffer {
+class GlVertexBuffer final : public VertexBuffer, public GlObject {
  public:
-  GlVertexBuffer(uint32_t bytes, uint32_t fvf) : data_(bytes), fvf_(fvf) {
-    glGenBuffers(1, &id_);
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+  GlVertexBuffer(GlDevice& device, uint32_t bytes, uint32_t fvf)
+      : GlObject(device, Kind::Buffer), data_(bytes), fvf_(fvf) {
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_DYNAMIC_DRAW);
-  }
-  ~GlVertexBuffer() override {
-    glDeleteBuffers(1, &id_);
-    ++g_objectChanges;
   }
   uint32_t Size() const override { return static_cast<uint32_t>(data_.size()); }
   uint32_t Format() const override { return fvf_; }
   void* Lock() override { return data_.data(); }
   void Unlock() override {
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    if (!Enter()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     // A fresh store each time: a buffer rewritten for every quad never waits on a draw.
     glBufferData(GL_ARRAY_BUFFER, data_.size(), data_.data(), GL_DYNAMIC_DRAW);
   }
-  GLuint Id() const { return id_; }
 
  private:
   std::vector<uint8_t> data_;
   uint32_t fvf_;
-  GLuint id_ = 0;
 };
 
-class GlIndexBuffer final : public IndexBuffer {
+class GlIndexBuffer final : public IndexBuffer, public GlObject {
  public:
-  explicit GlIndexBuffer(uint32_t count) : data_(count) {
-    glGenBuffers(1, &id_);
-    upload();
-  }
-  ~GlIndexBuffer() override {
-    glDeleteBuffers(1, &id_);
-    ++g_objectChanges;
+  GlIndexBuffer(GlDevice& device, uint32_t count) : GlObject(device, Kind::Buffer), data_(count) {
+    Unlock();
   }
   uint32_t Count() const override { return static_cast<uint32_t>(data_.size()); }
   uint16_t* Lock() override { return data_.data(); }
-  void Unlock() override { upload(); }
-  GLuint Id() const { return id_; }
-
- private:
-  void upload() {
+  void Unlock() override {
+    if (!Enter()) return;
     // Element buffers belong to a vertex array: upload through the array-buffer target.
-    glBindBuffer(GL_ARRAY_BUFFER, id_);
+    glBindBuffer(GL_ARRAY_BUFFER, Id());
     glBufferData(GL_ARRAY_BUFFER, data_.size() * sizeof(uint16_t), data_.data(), GL_DYNAMIC_DRAW);
   }
+
+ private:
   std::vector<uint16_t> data_;
-  GLuint id_ = 0;
 };
 
 struct StateEntry {
@@ -244,49 +240,50 @@ class GlDevice final : public GfxDevice {
 
   void SetTransform(TransformKind kind, const Matrix& m) override {
     transforms_[static_cast<int>(kind)] = m;
-    transformDirty_ = true;
+    ++transformVersion_;
     // The light's camera-space direction follows the view alone.
-    if (kind == TransformKind::View) lightDirty_ = true;
+    if (kind == TransformKind::View) ++lightVersion_;
   }
   Matrix GetTransform(TransformKind kind) const override { return transforms_[static_cast<int>(kind)]; }
   void SetLight(uint32_t index, const Light& light) override {
     if (index == 0) {
       light_ = light;
-      lightDirty_ = true;
+      ++lightVersion_;
     }
   }
   void EnableLight(uint32_t index, bool enable) override {
     if (index == 0) {
       lightOn_ = enable;
-      lightDirty_ = true;
+      ++lightVersion_;
     }
   }
   void SetMaterial(const Material& material) override {
     material_ = material;
-    materialDirty_ = true;
+    ++materialVersion_;
   }
 
   std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels) override;
+  // Another device's object is not drawn here: its name belongs to another context.
   void SetTexture(uint32_t stage, Texture* texture) override {
-    if (stage < kStages) textures_[stage] = texture;
+    if (stage < kStages) textures_[stage] = Own<GlTexture>(texture);
   }
   Texture* GetTexture(uint32_t stage) const override { return stage < kStages ? textures_[stage] : nullptr; }
 
   std::unique_ptr<VertexBuffer> CreateVertexBuffer(uint32_t bytes, uint32_t fvf) override {
     if (bytes == 0) return nullptr;
-    return std::make_unique<GlVertexBuffer>(bytes, fvf);
+    return std::make_unique<GlVertexBuffer>(*this, bytes, fvf);
   }
   std::unique_ptr<IndexBuffer> CreateIndexBuffer(uint32_t count) override {
     if (count == 0) return nullptr;
-    return std::make_unique<GlIndexBuffer>(count);
+    return std::make_unique<GlIndexBuffer>(*this, count);
   }
   void SetVertexFormat(uint32_t fvf) override { fvf_ = fvf; }
   void SetStreamSource(VertexBuffer* buffer, uint32_t stride) override {
-    stream_ = static_cast<GlVertexBuffer*>(buffer);
+    stream_ = Own<GlVertexBuffer>(buffer);
     streamStride_ = stride;
   }
   void SetIndices(IndexBuffer* buffer, uint32_t baseVertex) override {
-    indices_ = static_cast<GlIndexBuffer*>(buffer);
+    indices_ = Own<GlIndexBuffer>(buffer);
     baseVertex_ = baseVertex;
   }
   void DrawPrimitive(uint32_t startVertex, uint32_t triangleCount) override;
@@ -306,11 +303,23 @@ class GlDevice final : public GfxDevice {
   void SetDrawTuning(const DrawTuning& tuning) override { tuning_ = tuning; }
   DrawTuning GetDrawTuning() const override { return tuning_; }
   DrawCounts FrameDrawCounts() const override { return counts_; }
+  uint32_t ProgramCount() const override { return static_cast<uint32_t>(programs_.size()); }
   std::vector<uint8_t> ReadFrame() override;
   uint32_t FrameWidth() const override { return kFrameWidth; }
   uint32_t FrameHeight() const override { return kFrameHeight; }
 
  private:
+  friend class GlObject;
+  // The object's name made in this device's context, and the object known to the device.
+  void Adopt(GlObject* object);
+  // The object's name deleted in this device's context, the object no longer set anywhere.
+  void Release(GlObject* object);
+  template <class T, class Base>
+  T* Own(Base* object) const {
+    auto* own = static_cast<T*>(object);
+    return own && own->BelongsTo(this) ? own : nullptr;
+  }
+
   void ApplyRenderState(size_t i, uint32_t value);
   void ApplyStageState(uint32_t stage, size_t i, uint32_t value);
   // Binds the vertex layout of the current format at `offset` of the bound array buffer and
@@ -319,9 +328,9 @@ class GlDevice final : public GfxDevice {
   struct Layout;
   // Points the vertex attributes at the layout's buffer in its format.
   void SpecifyLayout(const Layout& layout);
-  // A process with two devices (the benchmarks) draws each on its own context: a frame
-  // begins by making the device's current when another one is.
-  void MakeCurrent() {
+  // A process with two devices (the benchmarks) draws each on its own context: every call
+  // that reaches GL first makes the device's current when another one is.
+  void MakeCurrent() const {
     if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
   }
   void Count(uint32_t triangles) {
@@ -332,12 +341,25 @@ class GlDevice final : public GfxDevice {
       sinceFlush_ = 0;
     }
   }
-  GLint Loc(const char* name) const { return glGetUniformLocation(program_, name); }
+  struct Program;
+  // The program of the combination, made at its first use (null when it cannot be made:
+  // the general program draws it then).
+  Program* Specialized(const gl::ProgramKey& key);
+  // A linked program with its uniforms' locations and the frame size and texture unit set;
+  // null on failure (the reason in *error).
+  std::unique_ptr<Program> MakeProgram(const char* vs, const char* fs, bool general, std::string* error);
+  void UseProgram(Program* program) {
+    if (program != current_) glUseProgram((current_ = program)->id);
+  }
+  // The world x view x projection matrix and the normal matrix of the current transforms,
+  // and the light's uniforms, computed once per change.
+  void ComputeTransform();
+  void ComputeLight();
 
   SDL_Window* window_;
   SDL_GLContext context_;
   GLuint fbo_ = 0, colorRb_ = 0, depthRb_ = 0;
-  GLuint program_ = 0, vao_ = 0, sampler_ = 0, scratch_ = 0;
+  GLuint vao_ = 0, sampler_ = 0, scratch_ = 0;
 
   std::array<uint32_t, static_cast<size_t>(RenderState::Count)> render_{};
   std::array<std::array<uint32_t, static_cast<size_t>(StageState::Count)>, kStages> stages_{};
@@ -350,7 +372,7 @@ class GlDevice final : public GfxDevice {
   Light light_{};
   bool lightOn_ = false;
   Material material_{};
-  Texture* textures_[kStages] = {};
+  GlTexture* textures_[kStages] = {};
   uint32_t fvf_ = 0;
   GlVertexBuffer* stream_ = nullptr;
   uint32_t streamStride_ = 0;
@@ -360,6 +382,12 @@ class GlDevice final : public GfxDevice {
   DrawTuning tuning_;
   DrawCounts counts_;
   uint32_t sinceFlush_ = 0;  // draws since the last flush
+  // The textures and buffers made by this device and not yet deleted.
+  std::unordered_set<GlObject*> objects_;
+  // Bumped whenever one of them is made or deleted: making a texture changes the texture
+  // binding, and deleting a bound object resets its bindings (a new object may then get the
+  // same name). The device re-binds everything after a change.
+  uint32_t objectChanges_ = 0;
   // What the vertex array and texture unit were last given, so that a draw from the same
   // buffer in the same format binds nothing again (valid while objectsSeen_ is current).
   struct Layout {
@@ -373,17 +401,83 @@ class GlDevice final : public GfxDevice {
   bool bindingsKnown_ = false;
   uint32_t objectsSeen_ = 0;
 
-  bool transformDirty_ = true, lightDirty_ = true, materialDirty_ = true, stageDirty_ = true;
+  // Versions of what the programs' uniforms are made from, bumped at every change; each
+  // program remembers those it was last given.
+  uint32_t transformVersion_ = 1, lightVersion_ = 1, materialVersion_ = 1, stageVersion_ = 1;
+  uint32_t samplerSeen_ = 0;  // the stage version the sampler's filters were set from
 
   struct Locations {
     GLint preTransformed, frameSize, wvp, normalMatrix, colorSource, lightOn, lightDir, lightDiffuse,
         ambient, matDiffuse, matAmbient, matEmissive, texture, hasTexture, flat, colorOp, colorArg1,
         colorArg2, alphaOp, alphaArg1, alphaArg2, materialPerVertex;
-  } loc_{};
-  // Last values given to the program, so unchanged ones are not sent again.
-  int lastPreTransformed_ = -1, lastColorSource_ = -1, lastHasTexture_ = -1, lastFlat_ = -1,
-      lastMaterialPerVertex_ = -1;
+  };
+  struct Program {
+    GLuint id = 0;
+    bool general = false;
+    Locations loc{};  // -1 for the uniforms a program does not have
+    uint32_t transformSeen = 0, lightSeen = 0, materialSeen = 0, stageSeen = 0;
+    // The general program's choices as last given, so unchanged ones are not sent again.
+    int preTransformed = -1, colorSource = -1, hasTexture = -1, flat = -1, materialPerVertex = -1;
+    void Forget() {
+      transformSeen = lightSeen = materialSeen = stageSeen = 0;
+      preTransformed = colorSource = hasTexture = flat = materialPerVertex = -1;
+    }
+  };
+  std::unique_ptr<Program> general_;
+  std::unordered_map<uint32_t, std::unique_ptr<Program>> programs_;  // by packed key
+  Program* current_ = nullptr;  // the program in use
+  uint32_t lastKey_ = ~0u;      // the key of the last specialised draw and its program
+  Program* lastKeyProgram_ = nullptr;
+
+  uint32_t transformComputed_ = 0, lightComputed_ = 0;
+  Matrix wvp_;
+  float normalMatrix_[3][3] = {};
+  float lightDir_[3] = {}, ambient_[4] = {};
 };
+
+GlObject::GlObject(GlDevice& device, Kind kind) : device_(&device), kind_(kind) { device.Adopt(this); }
+
+GlObject::~GlObject() {
+  if (device_) device_->Release(this);
+}
+
+bool GlObject::Enter() const {
+  if (!device_) return false;
+  device_->MakeCurrent();
+  return true;
+}
+
+GlTexture::GlTexture(GlDevice& device, uint32_t w, uint32_t h, uint32_t levels)
+    : GlObject(device, Kind::Texture), width_(w), height_(h), levels_(levels) {
+  glBindTexture(GL_TEXTURE_2D, Id());
+  for (uint32_t l = 0; l < levels_; ++l) {
+    glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, LevelWidth(l), LevelHeight(l), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels_ - 1));
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GlDevice::Adopt(GlObject* object) {
+  MakeCurrent();
+  if (object->kind_ == GlObject::Kind::Texture) glGenTextures(1, &object->id_);
+  else glGenBuffers(1, &object->id_);
+  objects_.insert(object);
+  ++objectChanges_;
+}
+
+void GlDevice::Release(GlObject* object) {
+  MakeCurrent();
+  for (GlTexture*& t : textures_)
+    if (t == object) t = nullptr;
+  if (stream_ == object) stream_ = nullptr;
+  if (indices_ == object) indices_ = nullptr;
+  if (object->kind_ == GlObject::Kind::Texture) glDeleteTextures(1, &object->id_);
+  else glDeleteBuffers(1, &object->id_);
+  objects_.erase(object);
+  ++objectChanges_;
+}
 
 GLuint CompileShader(GLenum type, const char* source, std::string* error) {
   GLuint s = glCreateShader(type);
@@ -401,37 +495,64 @@ GLuint CompileShader(GLenum type, const char* source, std::string* error) {
   return s;
 }
 
-bool GlDevice::Init(std::string* error) {
-  GLuint vs = CompileShader(GL_VERTEX_SHADER, gl::kFixedFunctionVs, error);
-  if (!vs) return false;
-  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, gl::kFixedFunctionFs, error);
+std::unique_ptr<GlDevice::Program> GlDevice::MakeProgram(const char* vsSource, const char* fsSource,
+                                                         bool general, std::string* error) {
+  GLuint vs = CompileShader(GL_VERTEX_SHADER, vsSource, error);
+  if (!vs) return nullptr;
+  GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fsSource, error);
   if (!fs) {
     glDeleteShader(vs);
-    return false;
+    return nullptr;
   }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
+  auto program = std::make_unique<Program>();
+  program->general = general;
+  const GLuint id = program->id = glCreateProgram();
+  glAttachShader(id, vs);
+  glAttachShader(id, fs);
+  glLinkProgram(id);
   glDeleteShader(vs);
   glDeleteShader(fs);
   GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+  glGetProgramiv(id, GL_LINK_STATUS, &ok);
   if (!ok) {
     char log[2048] = {};
-    glGetProgramInfoLog(program_, sizeof(log), nullptr, log);
+    glGetProgramInfoLog(id, sizeof(log), nullptr, log);
     if (error) *error = std::string("Shader link error: ") + log;
-    return false;
+    glDeleteProgram(id);
+    return nullptr;
   }
-  glUseProgram(program_);
-  loc_ = {Loc("uPreTransformed"), Loc("uFrameSize"), Loc("uWorldViewProj"), Loc("uNormalMatrix"),
-          Loc("uColorSource"), Loc("uLightOn"), Loc("uLightDir"), Loc("uLightDiffuse"),
-          Loc("uAmbient"), Loc("uMatDiffuse"), Loc("uMatAmbient"), Loc("uMatEmissive"),
-          Loc("uTexture"), Loc("uHasTexture"), Loc("uFlat"), Loc("uColorOp"), Loc("uColorArg1"),
-          Loc("uColorArg2"), Loc("uAlphaOp"), Loc("uAlphaArg1"), Loc("uAlphaArg2"),
-          Loc("uMaterialPerVertex")};
-  glUniform2f(loc_.frameSize, kFrameWidth, kFrameHeight);
-  glUniform1i(loc_.texture, 0);
+  auto loc = [id](const char* name) { return glGetUniformLocation(id, name); };
+  program->loc = {loc("uPreTransformed"), loc("uFrameSize"), loc("uWorldViewProj"), loc("uNormalMatrix"),
+                  loc("uColorSource"), loc("uLightOn"), loc("uLightDir"), loc("uLightDiffuse"),
+                  loc("uAmbient"), loc("uMatDiffuse"), loc("uMatAmbient"), loc("uMatEmissive"),
+                  loc("uTexture"), loc("uHasTexture"), loc("uFlat"), loc("uColorOp"), loc("uColorArg1"),
+                  loc("uColorArg2"), loc("uAlphaOp"), loc("uAlphaArg1"), loc("uAlphaArg2"),
+                  loc("uMaterialPerVertex")};
+  UseProgram(program.get());
+  glUniform2f(program->loc.frameSize, kFrameWidth, kFrameHeight);
+  glUniform1i(program->loc.texture, 0);
+  return program;
+}
+
+GlDevice::Program* GlDevice::Specialized(const gl::ProgramKey& key) {
+  const uint32_t packed = key.Packed();
+  if (packed == lastKey_) return lastKeyProgram_;
+  auto it = programs_.find(packed);
+  if (it == programs_.end()) {
+    std::string error;
+    it = programs_
+             .emplace(packed, MakeProgram(gl::SpecializedVertexShader(key).c_str(),
+                                          gl::SpecializedFragmentShader(key).c_str(), false, &error))
+             .first;
+    if (!it->second) std::fprintf(stderr, "A specialised shader program failed: %s\n", error.c_str());
+  }
+  lastKey_ = packed;
+  return lastKeyProgram_ = it->second.get();
+}
+
+bool GlDevice::Init(std::string* error) {
+  general_ = MakeProgram(gl::kFixedFunctionVs, gl::kFixedFunctionFs, true, error);
+  if (!general_) return false;
 
   glGenFramebuffers(1, &fbo_);
   glGenRenderbuffers(1, &colorRb_);
@@ -475,10 +596,18 @@ bool GlDevice::Init(std::string* error) {
 
 GlDevice::~GlDevice() {
   SDL_GL_MakeCurrent(window_, context_);
+  for (GlObject* o : objects_) {
+    if (o->kind_ == GlObject::Kind::Texture) glDeleteTextures(1, &o->id_);
+    else glDeleteBuffers(1, &o->id_);
+    o->device_ = nullptr;
+    o->id_ = 0;
+  }
   glDeleteSamplers(1, &sampler_);
   glDeleteBuffers(1, &scratch_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(program_);
+  for (auto& entry : programs_)
+    if (entry.second) glDeleteProgram(entry.second->id);
+  if (general_) glDeleteProgram(general_->id);
   glDeleteFramebuffers(1, &fbo_);
   glDeleteRenderbuffers(1, &colorRb_);
   glDeleteRenderbuffers(1, &depthRb_);
@@ -491,6 +620,7 @@ void GlDevice::SetRenderState(RenderState state, uint32_t value) {
     recorded_.push_back({true, 0, static_cast<uint32_t>(i), value});
     return;
   }
+  MakeCurrent();
   ApplyRenderState(i, value);
 }
 
@@ -540,7 +670,7 @@ void GlDevice::ApplyRenderState(size_t i, uint32_t value) {
       break;
     case RenderState::Lighting:
     case RenderState::Ambient:
-      lightDirty_ = true;
+      ++lightVersion_;
       break;
     case RenderState::ShadeMode:
     case RenderState::AlphaTestEnable:  // the game only ever turns it off: kept, not used
@@ -551,7 +681,7 @@ void GlDevice::ApplyRenderState(size_t i, uint32_t value) {
 
 void GlDevice::ApplyStageState(uint32_t stage, size_t i, uint32_t value) {
   stages_[stage][i] = value;
-  if (stage == 0) stageDirty_ = true;
+  if (stage == 0) ++stageVersion_;
 }
 
 uint32_t GlDevice::EndStateBlock() {
@@ -567,6 +697,7 @@ uint32_t GlDevice::EndStateBlock() {
 void GlDevice::ApplyStateBlock(uint32_t token) {
   auto it = blocks_.find(token);
   if (it == blocks_.end()) return;
+  MakeCurrent();
   for (const StateEntry& e : it->second) {
     if (e.render) {
       ApplyRenderState(e.state, e.value);
@@ -577,6 +708,7 @@ void GlDevice::ApplyStateBlock(uint32_t token) {
 }
 
 std::unique_ptr<Texture> GlDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t levels) {
+  MakeCurrent();
   GLint maxSize = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
   if (width == 0 || height == 0 || width > static_cast<uint32_t>(maxSize) ||
@@ -586,7 +718,7 @@ std::unique_ptr<Texture> GlDevice::CreateTexture(uint32_t width, uint32_t height
   uint32_t full = 1;
   for (uint32_t s = std::max(width, height); s > 1; s >>= 1) ++full;
   if (levels == 0 || levels > full) levels = full;
-  return std::make_unique<GlTexture>(width, height, levels);
+  return std::make_unique<GlTexture>(*this, width, height, levels);
 }
 
 void GlDevice::SpecifyLayout(const Layout& layout) {
@@ -633,6 +765,38 @@ void GlDevice::SpecifyLayout(const Layout& layout) {
   }
 }
 
+void GlDevice::ComputeTransform() {
+  if (transformComputed_ == transformVersion_) return;
+  const Matrix wv = Multiply(transforms_[0], transforms_[1]);
+  wvp_ = Multiply(wv, transforms_[2]);
+  // A row normal times inverse(WV)^T is, for GLSL's column vectors, inverse(WV) times the
+  // normal: the row-major inverse sent transposed.
+  float inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  Inverse3(wv, inv);
+  std::memcpy(normalMatrix_, inv, sizeof inv);
+  transformComputed_ = transformVersion_;
+}
+
+void GlDevice::ComputeLight() {
+  if (lightComputed_ == lightVersion_) return;
+  const Matrix& v = transforms_[1];
+  const Vec3 d = light_.direction;
+  const float lx = d.x * v.m[0][0] + d.y * v.m[1][0] + d.z * v.m[2][0];
+  const float ly = d.x * v.m[0][1] + d.y * v.m[1][1] + d.z * v.m[2][1];
+  const float lz = d.x * v.m[0][2] + d.y * v.m[1][2] + d.z * v.m[2][2];
+  const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
+  const float s = len > 0 ? 1.0f / len : 0.0f;
+  lightDir_[0] = lx * s, lightDir_[1] = ly * s, lightDir_[2] = lz * s;
+  float g[4];
+  ArgbToFloats(render_[static_cast<size_t>(RenderState::Ambient)], g);
+  const float la = lightOn_ ? 1.0f : 0.0f;
+  ambient_[0] = g[0] + la * light_.ambient.r;
+  ambient_[1] = g[1] + la * light_.ambient.g;
+  ambient_[2] = g[2] + la * light_.ambient.b;
+  ambient_[3] = 1.0f;
+  lightComputed_ = lightVersion_;
+}
+
 bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
   const uint32_t fvf = fvf_;
   if (VertexStride(fvf) == 0) return false;
@@ -642,14 +806,14 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
   const bool hasDiffuse = (fvf & kFvfDiffuse) != 0;
 
   // The frame's framebuffer is bound at all times but inside Present.
-  if (!tuning_.skipUnchangedState) {
+  const bool plain = !tuning_.skipUnchangedState;
+  if (plain) {
     glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
     bindingsKnown_ = false;
-    if (transformDirty_) lightDirty_ = true;
   }
-  if (!bindingsKnown_ || objectsSeen_ != g_objectChanges) {
+  if (!bindingsKnown_ || objectsSeen_ != objectChanges_) {
     bindingsKnown_ = true;
-    objectsSeen_ = g_objectChanges;
+    objectsSeen_ = objectChanges_;
     layout_ = {};
     elements_ = texture_ = ~GLuint{0};
   }
@@ -662,79 +826,97 @@ bool GlDevice::PrepareDraw(GLuint buffer, uint32_t stride, uintptr_t offset) {
   // Where the colour comes from: pre-transformed vertices are never lit.
   const bool lit = !rhw && hasNormal && render_[static_cast<size_t>(RenderState::Lighting)] != 0;
   const int colorSource = lit ? 1 : hasDiffuse ? 0 : 2;
-  if (lastPreTransformed_ != int(rhw)) glUniform1i(loc_.preTransformed, lastPreTransformed_ = rhw);
-  if (lastColorSource_ != colorSource) glUniform1i(loc_.colorSource, lastColorSource_ = colorSource);
   const int perVertex = (fvf & kFvfMaterialColors) != 0;
-  if (lastMaterialPerVertex_ != perVertex) glUniform1i(loc_.materialPerVertex, lastMaterialPerVertex_ = perVertex);
   const int flat = render_[static_cast<size_t>(RenderState::ShadeMode)] == kShadeFlat;
-  if (lastFlat_ != flat) glUniform1i(loc_.flat, lastFlat_ = flat);
-
-  if (!rhw && transformDirty_) {
-    const Matrix wv = Multiply(transforms_[0], transforms_[1]);
-    const Matrix wvp = Multiply(wv, transforms_[2]);
-    glUniformMatrix4fv(loc_.wvp, 1, GL_FALSE, &wvp.m[0][0]);
-    // A row normal times inverse(WV)^T is, for GLSL's column vectors, inverse(WV) times the
-    // normal: the row-major inverse sent transposed.
-    float inv[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    Inverse3(wv, inv);
-    glUniformMatrix3fv(loc_.normalMatrix, 1, GL_TRUE, &inv[0][0]);
-    transformDirty_ = false;
-  }
-  if (lit && lightDirty_) {
-    const Matrix& v = transforms_[1];
-    const Vec3 d = light_.direction;
-    const float lx = d.x * v.m[0][0] + d.y * v.m[1][0] + d.z * v.m[2][0];
-    const float ly = d.x * v.m[0][1] + d.y * v.m[1][1] + d.z * v.m[2][1];
-    const float lz = d.x * v.m[0][2] + d.y * v.m[1][2] + d.z * v.m[2][2];
-    const float len = std::sqrt(lx * lx + ly * ly + lz * lz);
-    const float s = len > 0 ? 1.0f / len : 0.0f;
-    glUniform3f(loc_.lightDir, lx * s, ly * s, lz * s);
-    glUniform1i(loc_.lightOn, lightOn_ ? 1 : 0);
-    glUniform4f(loc_.lightDiffuse, light_.diffuse.r, light_.diffuse.g, light_.diffuse.b, light_.diffuse.a);
-    float g[4];
-    ArgbToFloats(render_[static_cast<size_t>(RenderState::Ambient)], g);
-    const float la = lightOn_ ? 1.0f : 0.0f;
-    glUniform4f(loc_.ambient, g[0] + la * light_.ambient.r, g[1] + la * light_.ambient.g,
-                g[2] + la * light_.ambient.b, 1.0f);
-    lightDirty_ = false;
-  }
-  if (lit && materialDirty_) {
-    const Material& m = material_;
-    glUniform4f(loc_.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
-    glUniform4f(loc_.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
-    glUniform4f(loc_.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
-    materialDirty_ = false;
-  }
-
-  auto* tex = static_cast<GlTexture*>(textures_[0]);
+  auto* tex = textures_[0];
   const int hasTexture = tex != nullptr;
-  if (lastHasTexture_ != hasTexture) glUniform1i(loc_.hasTexture, lastHasTexture_ = hasTexture);
+  const auto& stage = stages_[0];
+  auto st = [&](StageState k) { return stage[static_cast<size_t>(k)]; };
+
+  Program* program = nullptr;
+  if (tuning_.specializedPrograms) {
+    gl::ProgramKey key;
+    key.preTransformed = rhw;
+    key.colorSource = static_cast<uint8_t>(colorSource);
+    key.lightOn = lightOn_;
+    key.materialPerVertex = perVertex;
+    key.flat = flat;
+    key.textured = hasTexture;
+    key.colorOp = static_cast<uint8_t>(st(StageState::ColorOp));
+    key.colorArg1 = static_cast<uint8_t>(st(StageState::ColorArg1));
+    key.colorArg2 = static_cast<uint8_t>(st(StageState::ColorArg2));
+    key.alphaOp = static_cast<uint8_t>(st(StageState::AlphaOp));
+    key.alphaArg1 = static_cast<uint8_t>(st(StageState::AlphaArg1));
+    key.alphaArg2 = static_cast<uint8_t>(st(StageState::AlphaArg2));
+    program = Specialized(key);
+  }
+  if (!program) program = general_.get();
+  if (plain) {
+    program->Forget();
+    current_ = nullptr;
+  }
+  UseProgram(program);
+  Program& p = *program;
+  const Locations& loc = p.loc;
+
+  if (p.general) {
+    if (p.preTransformed != int(rhw)) glUniform1i(loc.preTransformed, p.preTransformed = rhw);
+    if (p.colorSource != colorSource) glUniform1i(loc.colorSource, p.colorSource = colorSource);
+    if (p.materialPerVertex != perVertex) glUniform1i(loc.materialPerVertex, p.materialPerVertex = perVertex);
+    if (p.flat != flat) glUniform1i(loc.flat, p.flat = flat);
+    if (p.hasTexture != hasTexture) glUniform1i(loc.hasTexture, p.hasTexture = hasTexture);
+    if (p.stageSeen != stageVersion_) {
+      auto op = [&](StageState k) { return static_cast<GLint>(st(k)); };
+      glUniform1i(loc.colorOp, op(StageState::ColorOp));
+      glUniform1i(loc.colorArg1, op(StageState::ColorArg1));
+      glUniform1i(loc.colorArg2, op(StageState::ColorArg2));
+      glUniform1i(loc.alphaOp, op(StageState::AlphaOp));
+      glUniform1i(loc.alphaArg1, op(StageState::AlphaArg1));
+      glUniform1i(loc.alphaArg2, op(StageState::AlphaArg2));
+      p.stageSeen = stageVersion_;
+    }
+  }
+  if (!rhw && p.transformSeen != transformVersion_) {
+    ComputeTransform();
+    glUniformMatrix4fv(loc.wvp, 1, GL_FALSE, &wvp_.m[0][0]);
+    glUniformMatrix3fv(loc.normalMatrix, 1, GL_TRUE, &normalMatrix_[0][0]);
+    p.transformSeen = transformVersion_;
+  }
+  if (lit && p.lightSeen != lightVersion_) {
+    ComputeLight();
+    glUniform3f(loc.lightDir, lightDir_[0], lightDir_[1], lightDir_[2]);
+    glUniform1i(loc.lightOn, lightOn_ ? 1 : 0);
+    glUniform4f(loc.lightDiffuse, light_.diffuse.r, light_.diffuse.g, light_.diffuse.b, light_.diffuse.a);
+    glUniform4f(loc.ambient, ambient_[0], ambient_[1], ambient_[2], ambient_[3]);
+    p.lightSeen = lightVersion_;
+  }
+  if (lit && p.materialSeen != materialVersion_) {
+    const Material& m = material_;
+    glUniform4f(loc.matDiffuse, m.diffuse.r, m.diffuse.g, m.diffuse.b, m.diffuse.a);
+    glUniform4f(loc.matAmbient, m.ambient.r, m.ambient.g, m.ambient.b, m.ambient.a);
+    glUniform4f(loc.matEmissive, m.emissive.r, m.emissive.g, m.emissive.b, m.emissive.a);
+    p.materialSeen = materialVersion_;
+  }
+
   const GLuint textureId = tex ? tex->Id() : 0;
   if (texture_ != textureId) glBindTexture(GL_TEXTURE_2D, texture_ = textureId);
-  if (stageDirty_) {
-    const auto& s = stages_[0];
-    auto st = [&](StageState k) { return static_cast<GLint>(s[static_cast<size_t>(k)]); };
-    glUniform1i(loc_.colorOp, st(StageState::ColorOp));
-    glUniform1i(loc_.colorArg1, st(StageState::ColorArg1));
-    glUniform1i(loc_.colorArg2, st(StageState::ColorArg2));
-    glUniform1i(loc_.alphaOp, st(StageState::AlphaOp));
-    glUniform1i(loc_.alphaArg1, st(StageState::AlphaArg1));
-    glUniform1i(loc_.alphaArg2, st(StageState::AlphaArg2));
+  if (plain || samplerSeen_ != stageVersion_) {
     const bool minLinear = st(StageState::MinFilter) == kFilterLinear;
-    const GLint mip = st(StageState::MipFilter);
+    const uint32_t mip = st(StageState::MipFilter);
     GLint minFilter = minLinear ? GL_LINEAR : GL_NEAREST;
     if (mip == kFilterPoint) minFilter = minLinear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
     if (mip == kFilterLinear) minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
     glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, minFilter);
     glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER,
                         st(StageState::MagFilter) == kFilterLinear ? GL_LINEAR : GL_NEAREST);
-    stageDirty_ = false;
+    samplerSeen_ = stageVersion_;
   }
   return true;
 }
 
 void GlDevice::DrawPrimitive(uint32_t startVertex, uint32_t triangleCount) {
   if (!stream_ || triangleCount == 0) return;
+  MakeCurrent();
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
   glDrawArrays(GL_TRIANGLES, startVertex, triangleCount * 3);
   Count(triangleCount);
@@ -744,6 +926,7 @@ void GlDevice::DrawIndexedPrimitive(uint32_t /*minIndex*/, uint32_t /*vertexCoun
                                     uint32_t startIndex, uint32_t triangleCount) {
   if (!stream_ || !indices_ || triangleCount == 0) return;
   if (static_cast<uint64_t>(startIndex) + triangleCount * 3ull > indices_->Count()) return;
+  MakeCurrent();
   if (!PrepareDraw(stream_->Id(), streamStride_, 0)) return;
   if (elements_ != indices_->Id()) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, elements_ = indices_->Id());
   glDrawElementsBaseVertex(GL_TRIANGLES, triangleCount * 3, GL_UNSIGNED_SHORT,
@@ -756,6 +939,7 @@ void GlDevice::DrawPrimitiveUP(uint32_t triangleCount, const void* vertices, uin
   if (!vertices || triangleCount == 0) return;
   if (stride == 0) stride = VertexStride(fvf_);
   if (stride == 0) return;
+  MakeCurrent();
   glBindBuffer(GL_ARRAY_BUFFER, scratch_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr{stride} * triangleCount * 3, vertices, GL_STREAM_DRAW);
   if (!PrepareDraw(scratch_, stride, 0)) return;
@@ -776,6 +960,7 @@ void GlDevice::Clear(uint32_t argb, float depth) {
 }
 
 void GlDevice::Present() {
+  MakeCurrent();
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);

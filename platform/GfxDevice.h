@@ -122,7 +122,9 @@ class GfxDevice {
   virtual ~GfxDevice() = default;
 
   // Makes the device on the window's GL context: an 800x600 frame with a 24-bit depth buffer.
-  // On failure returns null and puts a reason into *error.
+  // On failure returns null and puts a reason into *error. Devices on other windows may live
+  // beside it; each keeps its objects and states in its own context, whichever is current.
+  // Objects that outlive their device are empty (their names went with it).
   static std::unique_ptr<GfxDevice> Create(Window& window, std::string* error);
 
   virtual void SetRenderState(RenderState state, uint32_t value) = 0;
@@ -145,7 +147,9 @@ class GfxDevice {
 
   // A texture; levels 0 gives the full mip chain. Null when the size is 0 or too large.
   virtual std::unique_ptr<Texture> CreateTexture(uint32_t width, uint32_t height, uint32_t levels) = 0;
-  // The texture of a stage (null for none). The device does not own it.
+  // The texture of a stage (null for none). The device does not own it: a texture, vertex
+  // buffer or index buffer deleted while set is no longer set, and one made by another
+  // device is not set at all.
   virtual void SetTexture(uint32_t stage, Texture* texture) = 0;
   virtual Texture* GetTexture(uint32_t stage) const = 0;
 
@@ -178,6 +182,9 @@ class GfxDevice {
     // draws is slower than none; one or two a frame of the heaviest battle (about 150 draws)
     // gain a little.
     uint32_t flushEveryDraws = 128;
+    // Each draw with the program made for its combination of states (made at the first draw
+    // of the combination, kept for the device's life), else with the one general program.
+    bool specializedPrograms = true;
   };
   virtual void SetDrawTuning(const DrawTuning& /*tuning*/) {}
   virtual DrawTuning GetDrawTuning() const { return {}; }
@@ -188,6 +195,8 @@ class GfxDevice {
     uint32_t draws = 0, triangles = 0;
   };
   virtual DrawCounts FrameDrawCounts() const { return {}; }
+  // The specialised programs the device has made so far.
+  virtual uint32_t ProgramCount() const { return 0; }
 
   // The frame as 800x600 rows of R, G, B, A bytes, top row first.
   virtual std::vector<uint8_t> ReadFrame() = 0;

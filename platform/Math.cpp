@@ -84,6 +84,27 @@ Matrix MatrixIdentity() { return Matrix{}; }
 
 bool MatrixIsIdentity(const Matrix& m) { return m == Matrix{}; }
 
+bool BoxOutsideView(const Vec3& min, const Vec3& max, const Matrix& m) {
+  // Each bit: the corners so far all lie outside that side (left, right, bottom, top, near, far).
+  unsigned outside = 0x3F;
+  for (int i = 0; i < 8 && outside; ++i) {
+    const Vec3 c((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
+    const Vec4 p = Vec3Transform(c, m);
+    // Across the screen a margin of 1 % of w (a device's half-pixel shift); in depth only
+    // the rounding of the product, since z runs from 0 to w over the whole depth range.
+    const float margin = 0.01f * std::fabs(p.w), depthMargin = 1e-5f * std::fabs(p.w);
+    unsigned out = 0;
+    if (p.x < -p.w - margin) out |= 1;
+    if (p.x > p.w + margin) out |= 2;
+    if (p.y < -p.w - margin) out |= 4;
+    if (p.y > p.w + margin) out |= 8;
+    if (p.z < -depthMargin) out |= 16;
+    if (p.z > p.w + depthMargin) out |= 32;
+    outside &= out;
+  }
+  return outside != 0;
+}
+
 Matrix MatrixMultiply(const Matrix& a, const Matrix& b) {
   Matrix r;
   for (int i = 0; i < 4; ++i)

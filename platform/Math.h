@@ -69,6 +69,11 @@ Vec3 Vec3Project(const Vec3& v, const Viewport& vp, const Matrix& projection, co
 // Window pixels -> object space (inverse of Vec3Project).
 Vec3 Vec3Unproject(const Vec3& v, const Viewport& vp, const Matrix& projection, const Matrix& view,
                    const Matrix& world);
+// True when the whole box, taken through the matrix (world x view x projection), lies
+// outside one side of the view volume (-w <= x, y <= w, 0 <= z <= w), across the screen by
+// more than 1 % of |w|: nothing inside it can cover a pixel, whatever fraction of a pixel a
+// device shifts by.
+bool BoxOutsideView(const Vec3& min, const Vec3& max, const Matrix& worldViewProjection);
 
 // Matrices.
 Matrix MatrixIdentity();

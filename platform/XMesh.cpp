@@ -815,6 +815,7 @@ std::unique_ptr<Mesh> Mesh::Create(GfxDevice* device, MeshData data, std::string
   mesh->device_ = device;
   mesh->subsets_ = ComputeSubsets(data);
   mesh->data_ = std::move(data);
+  ComputeBoundingBox(mesh->data_.vertices.data(), mesh->data_.vertices.size(), &mesh->boxMin_, &mesh->boxMax_);
   if (device && !mesh->data_.vertices.empty() && !mesh->data_.indices.empty()) {
     const MeshData& d = mesh->data_;
     uint32_t bytes = static_cast<uint32_t>(d.vertices.size() * sizeof(VertexModel));
@@ -920,7 +921,8 @@ void Mesh::DrawAll() {
 }
 
 void Mesh::BoundingBox(Vec3* min, Vec3* max) const {
-  ComputeBoundingBox(data_.vertices.data(), data_.vertices.size(), min, max);
+  *min = boxMin_;
+  *max = boxMax_;
 }
 
 std::unique_ptr<Mesh> Mesh::CloneScaled(float factor) const {

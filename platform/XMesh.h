@@ -108,6 +108,7 @@ class Mesh {
   // Every subset: in one call once the mesh is coloured by its materials, else subset by
   // subset.
   void DrawAll();
+  // The box of the vertices (computed once).
   void BoundingBox(Vec3* min, Vec3* max) const;
   // A copy on the same device with every position multiplied by the factor.
   std::unique_ptr<Mesh> CloneScaled(float factor) const;
@@ -125,6 +126,7 @@ class Mesh {
   MeshData data_;
   std::vector<MeshSubset> subsets_;
   uint32_t drawFormat_ = kFvfModel;
+  Vec3 boxMin_, boxMax_;
   std::vector<Material> colors_;          // the materials the buffers are coloured with
   std::vector<MeshSubset> drawSubsets_;   // the subsets in the coloured buffers' vertices
   std::unique_ptr<VertexBuffer> vertexBuffer_;

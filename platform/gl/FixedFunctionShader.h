@@ -1,8 +1,35 @@
-// The one shader program of the device: the fixed-function vertex and pixel pipeline of the
+// The shader programs of the device: the fixed-function vertex and pixel pipeline of the
 // game's subset (pre-transformed or transformed vertices, one directional light, stage 0).
+// The general program does it all, choosing by uniforms at every vertex and pixel; a
+// specialised program does what one combination of the device's states needs, with the same
+// formulas in the same order, and reads only the attributes and varyings it uses.
 #pragma once
+#include <cstdint>
+#include <string>
 
 namespace plat::gl {
+
+// What a specialised program is made for. Fields that do not matter to the combination are
+// zero (Normalized), so that combinations that draw alike share one program.
+struct ProgramKey {
+  bool preTransformed = false;  // x, y in frame pixels (never lit)
+  uint8_t colorSource = 0;      // 0: vertex diffuse, 1: lighting, 2: white
+  bool lightOn = false;         // lighting: the light adds its diffuse part
+  bool materialPerVertex = false;  // lighting: diffuse (= ambient) and emissive from the vertex
+  bool flat = false;            // the first vertex's colour over the whole triangle
+  bool textured = false;        // stage 0 has a texture
+  // Stage 0 with a texture: the operations (disable, select arg 1, select arg 2, modulate)
+  // and their arguments (texture, else diffuse).
+  uint8_t colorOp = 0, colorArg1 = 0, colorArg2 = 0, alphaOp = 0, alphaArg1 = 0, alphaArg2 = 0;
+
+  ProgramKey Normalized() const;
+  // Distinct for distinct normalised keys.
+  uint32_t Packed() const;
+  bool operator==(const ProgramKey&) const = default;
+};
+
+std::string SpecializedVertexShader(const ProgramKey& key);
+std::string SpecializedFragmentShader(const ProgramKey& key);
 
 // Vertex attribute locations.
 enum : unsigned { kAttrPosition = 0, kAttrNormal = 1, kAttrDiffuse = 2, kAttrTexCoord = 3,

@@ -1,7 +1,8 @@
 // The battle's frame is the same frame pixel for pixel whichever way the device feeds the
 // driver: sky, stage, three shipped tanks, lock marks, shots, a coin and the display drawn
 // with the device's own ways and again with every state sent anew at every draw and no
-// flush before the present.
+// flush before the present, or with the one general program and every model drawn, also
+// those outside the view.
 #include "BattleSceneTestUtil.h"
 
 using namespace battlescene;
@@ -28,12 +29,15 @@ class BattleFrameFeed : public BattleSceneTest {
     Update();
   }
   plat::GfxDevice& Real() { return *recorder->Real(); }
-  // The frame as it is now, drawn with the given tuning (the device's own again after).
-  std::vector<uint8_t> FrameWith(const plat::GfxDevice::DrawTuning& tuning) {
+  // The frame as it is now, drawn with the given tuning, models outside the view skipped or
+  // not (the game's ways again after).
+  std::vector<uint8_t> FrameWith(const plat::GfxDevice::DrawTuning& tuning, bool skipOutside = true) {
     const plat::GfxDevice::DrawTuning own = Real().GetDrawTuning();
     Real().SetDrawTuning(tuning);
+    GetMeshCache().skipModelsOutsideView = skipOutside;
     DrawFrame();
     Real().SetDrawTuning(own);
+    GetMeshCache().skipModelsOutsideView = true;
     return FramePixels();
   }
   static size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
@@ -54,6 +58,25 @@ TEST_F(BattleFrameFeed, SkippingUnchangedStateAndFlushingKeepTheFrameBitForBit) 
   // And the frame shows the fight: the tanks and the floor are lit below the sky.
   EXPECT_GT(MeanColor(0, 400, 800, 200).r, 40);
   SaveFrame("battle_frame_feed");
+}
+
+TEST_F(BattleFrameFeed, TheProgramsOfEachCombinationAndSkippingModelsOutsideTheViewKeepTheFrameBitForBit) {
+  // The player's tank turned a quarter round: the enemies, their shots and the coin are
+  // beside the view or behind it.
+  Press(ActionIndex::TurnLeft);
+  Updates(60);
+  Release(ActionIndex::TurnLeft);
+  Update();
+  plat::GfxDevice::DrawTuning general = Real().GetDrawTuning();
+  general.specializedPrograms = false;
+  const std::vector<uint8_t> before = FrameWith(general, false);
+  const size_t allDrawn = recorder->draws.size();
+  const std::vector<uint8_t> game = FrameWith(Real().GetDrawTuning());
+  EXPECT_EQ(Differing(before, game), 0u);
+  EXPECT_LT(recorder->draws.size(), allDrawn);  // something was left out
+  EXPECT_GT(Real().ProgramCount(), 2u);
+  EXPECT_GT(MeanColor(0, 400, 800, 200).r, 40);
+  SaveFrame("battle_frame_programs");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchApp.h"
 #include "engine/Input.h"
 #include "platform/AudioMixer.h"
 #include "platform/InputDevices.h"
@@ -68,6 +69,10 @@ double ProcessCpuSeconds() {
 // CPU time the process spends per second of output (dummy driver, real-time pace) while 16
 // looping effects and a MIDI chord play, with path gains and the +10 dB master gain.
 void BM_MixOneSecondSixteenEffectsAndMidi(benchmark::State& st) {
+  // The sound output is one per process, and the process's CPU time is the figure: the
+  // benchmark program's game object goes first (the next benchmark that needs it starts it
+  // again).
+  CloseBenchApp();
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string error;
   auto audio = plat::AudioContext::Open(&error);

@@ -13,6 +13,7 @@
 
 #include "AllocationCounter.h"
 #include "BattleBench.h"
+#include "BenchCaches.h"
 #include "BenchApp.h"
 #include "battle/MissileLauncher.h"
 #include "battle/Tank.h"
@@ -24,27 +25,21 @@
 
 namespace {
 
-// The stage and shot models from the build's GameData in a mesh cache of their own; the
-// cache of a game object that may run in the same process is put aside meanwhile.
+// The stage and shot models from the build's GameData in a mesh cache of their own, without
+// a device (BenchCaches.h).
 class BattleBenchWorld {
  public:
-  BattleBenchWorld() : saved_(std::move(GetMeshCache())) {
-    GetMeshCache() = MeshCache{};
-    SetupModelSystem(nullptr);
+  BattleBenchWorld() : caches_(nullptr) {
     GetMeshCache().meshFolder = std::string(TP_BINARY_DIR) + "/GameData/XFile/";
     stage.Load("Stage\\Arena3.x");
     areaMin = stage.GetWorldBoundsMin();
     areaMax = stage.GetWorldBoundsMax();
   }
-  ~BattleBenchWorld() {
-    ReleaseMeshCache();
-    GetMeshCache() = std::move(saved_);
-  }
   bool Ok() const { return stage.GetMesh() != nullptr; }
   // A straight shot from a random point of the open arena, heading anywhere on the level.
   FireParams RandomShot() { return RandomArenaShot(random, areaMin, areaMax); }
 
-  MeshCache saved_;
+  CachesAside caches_;
   CModel stage;
   plat::Vec3 areaMin, areaMax;
   BenchRandom random;

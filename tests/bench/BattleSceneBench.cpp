@@ -1,8 +1,9 @@
 // The battle scene through the game object on the build's GameData: the heaviest battle
-// (ten tanks on Arena3, 100 live shots and 20 puffs held there) as whole frames against a
-// bare clear + present, its BattleUpdateFrame alone (CPU), the stage-contact and shot-stage
-// rays it casts per update, counted and timed, the allocations of 600 updates after 200 of
-// warm-up, and the scene change from the town map into a shipped stage.
+// (ten tanks on Arena3, 100 live shots and 20 puffs held there) as whole frames against bare
+// clear + presents in the same loop (BenchTiming.h), its BattleUpdateFrame alone (CPU), the
+// stage-contact and shot-stage rays it casts per update, counted and timed, the allocations
+// of 600 updates after 200 of warm-up, and the scene change from the town map into a
+// shipped stage.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "AllocationCounter.h"
 #include "BattleBench.h"
 #include "BenchApp.h"
+#include "BenchFrame.h"
 #include "battle/BattleObjects.h"
 #include "battle/MoneyItems.h"
 #include "battle/ShotLauncher.h"
@@ -121,45 +123,85 @@ CGameApp* App(benchmark::State& state) {
   return s.app.get();
 }
 
-// Whole frames (update and drawing) of the heaviest battle against a bare clear + present.
+// Whole frames (update and drawing) of the heaviest battle against a bare clear + present in
+// the same loop; then where a frame's time goes: the update, handing the draws to the device,
+// and the present (where the software rasteriser finishes the frame), in wall and
+// main-thread CPU milliseconds (medians over 100 frames), with the allocations, the draws
+// and triangles the device counts and the programs it has made; bytes_unlike_without_levers compares the frame
+// with one drawn with the general program and every model (0: the same pixels). Arguments:
+// programs 1 a program per combination of states, 0 the general one; cull 1 models outside
+// the view not drawn, 0 all drawn. The game's: 1, 1.
 void BM_HeaviestBattleFrame(benchmark::State& state) {
   CGameApp* app = App(state);
   if (!app) return;
+  plat::GfxDevice& d = *app->device;
+  plat::GfxDevice::DrawTuning tuning = d.GetDrawTuning();
+  tuning.specializedPrograms = state.range(0) != 0;
+  LeverScope levers(d, tuning, state.range(1) != 0);
   HeavyBattle battle(app);
   if (!battle.Ok()) return state.SkipWithError("the battle did not reach the fight");
-  const double bare = BareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
+  // The levers change no pixel: the frame as drawn with them and with the general program
+  // and every model handed to the device.
+  auto drawn = [&] {
+    d.Clear(0xFF000000u, 1.0f);
+    d.BeginScene();
+    app->RenderScene();
+    d.EndScene();
+    return d.ReadFrame();
+  };
+  const std::vector<uint8_t> withLevers = drawn();
+  std::vector<uint8_t> withoutLevers;
+  {
+    plat::GfxDevice::DrawTuning general = tuning;
+    general.specializedPrograms = false;
+    LeverScope off(d, general, false);
+    withoutLevers = drawn();
+  }
+  size_t unlike = 0;
+  for (size_t i = 0; i < withLevers.size(); ++i) unlike += withLevers[i] != withoutLevers[i];
+  state.counters["bytes_unlike_without_levers"] = double(unlike);
+  SaveBenchFrame("HeaviestBattleFrame", withLevers);
+  TimeAgainstBare(state, d, [&] {
     battle.Top();
     battle.Frame();
-  }
-  const double ms = (BenchNowMs() - start) / static_cast<double>(state.iterations());
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
-  // Where a frame's time goes: the update, handing the draws to the device, and the present
-  // (where the software rasteriser finishes the frame).
+  });
   const int frames = 100;
-  double update = 0, draw = 0, present = 0;
+  FrameBlocks update, draw, present;
+  for (FrameBlocks* b : {&update, &draw, &present}) b->Reserve(frames);
+  const long allocationsBefore = g_allocations.load();
   for (int i = 0; i < frames; ++i) {
     battle.Top();
-    const double t0 = BenchNowMs();
+    update.Start();
     battle.Update();
-    const double t1 = BenchNowMs();
-    app->device->Clear(0xFF000000u, 1.0f);
-    app->device->BeginScene();
+    update.Stop(1);
+    draw.Start();
+    d.Clear(0xFF000000u, 1.0f);
+    d.BeginScene();
     app->RenderScene();
-    app->device->EndScene();
-    const double t2 = BenchNowMs();
-    app->device->Present();
-    const double t3 = BenchNowMs();
-    update += t1 - t0, draw += t2 - t1, present += t3 - t2;
+    d.EndScene();
+    draw.Stop(1);
+    present.Start();
+    d.Present();
+    present.Stop(1);
   }
-  state.counters["update_ms"] = update / frames;
-  state.counters["draw_ms"] = draw / frames;
-  state.counters["present_ms"] = present / frames;
+  state.counters["allocations_per_frame"] = double(g_allocations.load() - allocationsBefore) / frames;
+  state.counters["update_ms"] = BenchMedian(update.wall);
+  state.counters["draw_ms"] = BenchMedian(draw.wall);
+  state.counters["draw_cpu_ms"] = BenchMedian(draw.cpu);
+  state.counters["present_ms"] = BenchMedian(present.wall);
+  state.counters["present_cpu_ms"] = BenchMedian(present.cpu);
+  state.counters["draws_per_frame"] = d.FrameDrawCounts().draws;
+  state.counters["triangles_per_frame"] = d.FrameDrawCounts().triangles;
+  state.counters["programs"] = d.ProgramCount();
 }
-BENCHMARK(BM_HeaviestBattleFrame)->MinTime(2.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeaviestBattleFrame)
+    ->ArgNames({"programs", "cull"})
+    ->Args({1, 1})  // the game's
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->MinTime(2.0)
+    ->Unit(benchmark::kMillisecond);
 
 // BattleUpdateFrame alone (the time column is CPU time); then 600 updates after 200 of
 // warm-up, counting allocations.

@@ -2,10 +2,10 @@
 // holds one at a time), started hidden on the build's GameData at its first use with the
 // cipher's trace off; CloseBenchApp shuts it down (the next use starts it again). TraceScope
 // turns the cipher's trace on for a scope, into /dev/null. BenchClock is the hand-driven clock
-// of a run; TimeFramesAgainstBare times a scene's frames against a bare clear + present.
+// of a run; TimeFramesAgainstBare times a scene's frames against a bare clear + present
+// (BenchTiming.h).
 #pragma once
 #include <benchmark/benchmark.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,16 +13,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BenchTiming.h"
 #include "app/GameApp.h"
 #include "data/LineCipher.h"
+#include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
-
-inline double BenchNowMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1.0e6;
-}
 
 // The hand-driven clock of a benchmark run: it starts a second after the real clock or after
 // where the last such clock stopped, whichever is later, so the game's timers never see time
@@ -40,20 +36,6 @@ class BenchClock : public plat::ManualClock {
   }
 };
 
-// Milliseconds per bare clear + present on the game's device: the scenes' frames are given
-// against it.
-inline double BareFrameMs(plat::GfxDevice* d) {
-  const int frames = 200;
-  const double start = BenchNowMs();
-  for (int i = 0; i < frames; ++i) {
-    d->Clear(0xFF000000u, 1.0f);
-    d->BeginScene();
-    d->EndScene();
-    d->Present();
-  }
-  return (BenchNowMs() - start) / frames;
-}
-
 // Game frames, 17 ms apart on the hand-driven clock.
 inline void RunFrames(CGameApp* app, plat::ManualClock& clock, int frames) {
   for (int i = 0; i < frames; ++i) {
@@ -62,21 +44,46 @@ inline void RunFrames(CGameApp* app, plat::ManualClock& clock, int frames) {
   }
 }
 
+// A benchmark's levers: the device's tuning and whether models outside the view are drawn,
+// the game's again at the end of the scope.
+class LeverScope {
+ public:
+  LeverScope(plat::GfxDevice& device, const plat::GfxDevice::DrawTuning& tuning, bool skipModelsOutsideView)
+      : device_(device), tuning_(device.GetDrawTuning()), skip_(GetMeshCache().skipModelsOutsideView) {
+    device.SetDrawTuning(tuning);
+    GetMeshCache().skipModelsOutsideView = skipModelsOutsideView;
+  }
+  ~LeverScope() {
+    device_.SetDrawTuning(tuning_);
+    GetMeshCache().skipModelsOutsideView = skip_;
+  }
+  LeverScope(const LeverScope&) = delete;
+  LeverScope& operator=(const LeverScope&) = delete;
+
+ private:
+  plat::GfxDevice& device_;
+  plat::GfxDevice::DrawTuning tuning_;
+  bool skip_;
+};
+
 // The benchmark's iterations, one game frame each (17 ms apart on the hand-driven clock),
-// against a bare clear + present timed just before: ms_per_frame, bare_ms_per_frame and
-// ratio_to_clear_present.
+// against bare clear + presents of the game's device in the same loop (BenchTiming.h), drawn
+// the way the argument `levers` says (LeverArgs).
 inline void TimeFramesAgainstBare(benchmark::State& state, CGameApp* app, plat::ManualClock& clock) {
-  const double bare = BareFrameMs(app->device);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
+  const bool levers = state.range(0) != 0;
+  plat::GfxDevice::DrawTuning tuning = app->device->GetDrawTuning();
+  tuning.specializedPrograms = levers;
+  LeverScope scope(*app->device, tuning, levers);
+  TimeAgainstBare(state, *app->device, [&] {
     clock.Advance(17);
     app->RenderFrame();
-  }
-  const double ms = (BenchNowMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
+  });
 }
+
+// The argument of a scene's frame benchmark: levers 1 draws as the game does (a program per
+// combination of states, models outside the view skipped), 0 with the general program and
+// every model.
+inline void LeverArgs(benchmark::internal::Benchmark* b) { b->ArgName("levers")->Arg(1)->Arg(0); }
 
 class BenchApp : public CGameApp {
  public:

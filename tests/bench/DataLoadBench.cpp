@@ -44,6 +44,8 @@ const std::string& DataFolder() {
     CLineCipher::SetTrace(false);
     char tmpl[] = "/tmp/tpbenchXXXXXX";
     std::string dir = mkdtemp(tmpl);
+    char here[4096];
+    if (!getcwd(here, sizeof here)) std::abort();
     if (chdir(dir.c_str()) != 0 || std::system("mkdir -p GameData/Data GameData/Save GameData/Big") != 0) std::abort();
     const std::pair<const char*, const char*> files[] = {
         {"GameData/Data/PartsMasterE.Dat", "PartsMaster.txt"},
@@ -57,10 +59,32 @@ const std::string& DataFolder() {
     for (auto& [stored, fixture] : files)
       if (EncipherPlainText(Fixture(fixture), PlainEncoding::Utf8, stored) != 0) std::abort();
     if (EncipherPlainText(LargePartsMaster(), PlainEncoding::Utf8, "GameData/Big/PartsMasterE.Dat") != 0) std::abort();
+    if (chdir(here) != 0) std::abort();
     return dir;
   }();
   return folder;
 }
+
+// A benchmark's game objects of its own read the data folder: the benchmark program's game
+// object goes first (the game keeps global services, one game object at a time; the next
+// benchmark that needs it starts it again), and the working folder comes back at the end.
+class InDataFolder {
+ public:
+  InDataFolder() {
+    CloseBenchApp();
+    char here[4096];
+    if (getcwd(here, sizeof here)) back_ = here;
+    if (chdir(DataFolder().c_str()) != 0) std::abort();
+  }
+  ~InDataFolder() {
+    if (!back_.empty() && chdir(back_.c_str()) != 0) std::abort();
+  }
+  InDataFolder(const InDataFolder&) = delete;
+  InDataFolder& operator=(const InDataFolder&) = delete;
+
+ private:
+  std::string back_;
+};
 
 size_t CountWords(const std::vector<std::string>& paths) {
   CDataFile file(1);
@@ -74,7 +98,7 @@ size_t CountWords(const std::vector<std::string>& paths) {
 }
 
 void BM_StartupData(benchmark::State& state) {
-  DataFolder();
+  InDataFolder folder;
   TraceScope trace(state.range(0) != 0);
   const size_t words = CountWords({"GameData\\Data\\PartsMaster.Dat", "GameData\\Data\\CombinationPartsMaster.Dat",
                                    "GameData\\Save\\InitData.Dat", "GameData\\Save\\SaveData1.Dat",
@@ -95,7 +119,7 @@ void BM_StartupData(benchmark::State& state) {
 BENCHMARK(BM_StartupData)->Arg(0)->Arg(1)->ArgName("trace")->Unit(benchmark::kMicrosecond);
 
 void BM_LargePartsMaster(benchmark::State& state) {
-  DataFolder();
+  InDataFolder folder;
   TraceScope trace(state.range(0) != 0);
   const size_t words = CountWords({"GameData\\Big\\PartsMaster.Dat"});
   for (auto _ : state) {

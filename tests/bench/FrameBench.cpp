@@ -48,7 +48,7 @@ void BM_TownMapFrame(benchmark::State& state) {
   TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
-BENCHMARK(BM_TownMapFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TownMapFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // The scene change into the town map of a new game: the master read, "MenuMap1.x" loaded,
 // the windows built and the music started.

@@ -71,9 +71,9 @@ void GarageFrames(benchmark::State& state, int step) {
 }
 
 void BM_GarageMainButtonsFrame(benchmark::State& state) { GarageFrames(state, GarageStep::MainButtons); }
-BENCHMARK(BM_GarageMainButtonsFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GarageMainButtonsFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void BM_GaragePartChoiceFrame(benchmark::State& state) { GarageFrames(state, GarageStep::EquipChoosePart); }
-BENCHMARK(BM_GaragePartChoiceFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GaragePartChoiceFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

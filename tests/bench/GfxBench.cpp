@@ -1,6 +1,6 @@
-// Frame cost of the 2-D path: 200 screen quads per frame (each rewriting the shared quad
-// buffer and drawing it, as the game's images do) against a bare clear + present, measured
-// in the same run. The quad benchmark reports its cost as a ratio to the bare loop.
+// Frame cost of the 2-D path: a bare clear + present on a device of its own, and 200 screen
+// quads per frame (each rewriting the shared quad buffer and drawing it, as the game's images
+// do) against bare frames in the same loop (BenchTiming.h).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
+#include "app/D3D8Application.h"
 #include "platform/Clock.h"
 #include "platform/GfxDevice.h"
 #include "platform/Window.h"
@@ -35,12 +37,7 @@ Gfx& Shared() {
     s.device = plat::GfxDevice::Create(*s.window, &s.error);
     if (!s.device) return s;
     plat::GfxDevice& d = *s.device;
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
+    CD3D8Application::SetDefaultStates(d);  // as the game draws
     s.quad = d.CreateVertexBuffer(4 * sizeof(plat::VertexScreenQuad), plat::kFvfScreenQuad);
     s.indices = d.CreateIndexBuffer(6);
     const uint16_t six[6] = {0, 1, 2, 0, 2, 3};
@@ -55,8 +52,6 @@ Gfx& Shared() {
   }();
   return g;
 }
-
-double g_bareMsPerFrame = 0;
 
 void Frame(Gfx& g, int quads) {
   plat::GfxDevice& d = *g.device;
@@ -96,8 +91,7 @@ void BM_ClearPresent(benchmark::State& state) {
   }
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) Frame(g, 0);
-  g_bareMsPerFrame = static_cast<double>(plat::ClockMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = g_bareMsPerFrame;
+  state.counters["ms_per_frame"] = static_cast<double>(plat::ClockMs() - start) / state.iterations();
 }
 BENCHMARK(BM_ClearPresent)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
@@ -107,11 +101,7 @@ void BM_Quads200(benchmark::State& state) {
     state.SkipWithError(g.error.c_str());
     return;
   }
-  const uint64_t start = plat::ClockMs();
-  for (auto _ : state) Frame(g, 200);
-  const double ms = static_cast<double>(plat::ClockMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  if (g_bareMsPerFrame > 0) state.counters["ratio_to_clear_present"] = ms / g_bareMsPerFrame;
+  TimeAgainstBare(state, *g.device, [&] { Frame(g, 200); });
 }
 BENCHMARK(BM_Quads200)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 

@@ -1,9 +1,9 @@
 // The 3-D frame of the heaviest battle drawn from the shipped models alone, without the battle
 // scene's logic: ten tank models, 100 missiles, 20 explosion puffs, 10 coins, "Arena3.x" and
 // the sky board, on the game's device with its light and default states, against a bare
-// clear + present timed in the same run. Counters: ms per frame, the ratio to the bare frame,
-// and the draws and triangles the device was handed per frame. The first frame is checked to
-// show the scene (the player's tank in the middle on the arena's floor).
+// clear + present in the same loop (BenchTiming.h's counters), with the draws and triangles
+// the device was handed per frame. The first frame is checked to show the scene (the
+// player's tank in the middle on the arena's floor).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -145,11 +145,11 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   HeavyFrame frame(state.range(2) != 0, folder);
   if (!frame.Complete()) return state.SkipWithError("a shipped model did not load");
   // The device's ways of feeding the driver, given by the arguments (the game's again at the end).
-  const plat::GfxDevice::DrawTuning game = d.GetDrawTuning();
-  plat::GfxDevice::DrawTuning tuning = game;
+  plat::GfxDevice::DrawTuning tuning = d.GetDrawTuning();
   tuning.skipUnchangedState = state.range(0) != 0;
   tuning.flushEveryDraws = static_cast<uint32_t>(state.range(1));
-  d.SetDrawTuning(tuning);
+  tuning.specializedPrograms = state.range(4) != 0;
+  LeverScope levers(d, tuning, state.range(5) != 0);
 
   frame.Draw(d);
   const plat::GfxDevice::DrawCounts counts = d.FrameDrawCounts();
@@ -159,41 +159,35 @@ void BM_HeaviestBattleModelsFrame(benchmark::State& state) {
   // The player's tank (dark green) fills the middle of the lower half, on the lit grey floor.
   const auto tank = Mean(pixels, 380, 360, 40, 40), floor = Mean(pixels, 40, 420, 100, 100);
   const bool green = tank[1] > tank[0] + 10 && tank[1] > tank[2] + 10;
-  if (!green || floor[0] < 60 || std::abs(floor[0] - floor[2]) > 25) {
-    d.SetDrawTuning(game);
+  if (!green || floor[0] < 60 || std::abs(floor[0] - floor[2]) > 25)
     return state.SkipWithError("the frame does not show the scene");
-  }
 
-  const double bare = BareFrameMs(&d);
-  const double start = BenchNowMs();
-  for (auto _ : state) {
+  TimeAgainstBare(state, d, [&] {
     frame.Draw(d);
     d.Present();
-  }
-  const double ms = (BenchNowMs() - start) / double(state.iterations());
-  state.counters["ms_per_frame"] = ms;
-  state.counters["bare_ms_per_frame"] = bare;
-  if (bare > 0) state.counters["ratio_to_clear_present"] = ms / bare;
-  d.SetDrawTuning(game);
+  });
   state.counters["draws_per_frame"] = counts.draws;
   state.counters["triangles_per_frame"] = counts.triangles;
 }
 // skip: 1 binds and sends only what changed since the last draw, 0 everything at every draw;
 // flush: the draws between two flushes (0: none before the present); merge: 1 draws each
 // model of untextured materials in one call, 0 subset by subset; models: 1 the build's, 0
-// those of TP_BENCH_OLD_XFILE (another build's XFile folder; skipped when unset). The
-// game's: 1, 128, 1, 1.
+// those of TP_BENCH_OLD_XFILE (another build's XFile folder; skipped when unset); programs:
+// 1 a program per combination of states, 0 the general one; cull: 1 models outside the view
+// not drawn, 0 all drawn. The game's: 1, 128, 1, 1, 1, 1.
 BENCHMARK(BM_HeaviestBattleModelsFrame)
-    ->ArgNames({"skip", "flush", "merge", "models"})
-    ->Args({1, 128, 1, 1})  // the game's
-    ->Args({0, 128, 1, 1})  // each lever off in turn
-    ->Args({1, 0, 1, 1})
-    ->Args({1, 128, 0, 1})
-    ->Args({1, 128, 1, 0})
-    ->Args({1, 32, 1, 1})  // other flush steps
-    ->Args({1, 64, 1, 1})
-    ->Args({1, 256, 0, 1})  // two flushes a frame of subset draws
-    ->Args({0, 0, 0, 0})  // every lever off
+    ->ArgNames({"skip", "flush", "merge", "models", "programs", "cull"})
+    ->Args({1, 128, 1, 1, 1, 1})  // the game's
+    ->Args({0, 128, 1, 1, 1, 1})  // each lever off in turn
+    ->Args({1, 0, 1, 1, 1, 1})
+    ->Args({1, 128, 0, 1, 1, 1})
+    ->Args({1, 128, 1, 0, 1, 1})
+    ->Args({1, 128, 1, 1, 0, 1})
+    ->Args({1, 128, 1, 1, 1, 0})
+    ->Args({1, 32, 1, 1, 1, 1})  // other flush steps
+    ->Args({1, 64, 1, 1, 1, 1})
+    ->Args({1, 256, 0, 1, 1, 1})  // two flushes a frame of subset draws
+    ->Args({0, 0, 0, 0, 0, 0})  // every lever off
     ->MinTime(2.0)
     ->Unit(benchmark::kMillisecond);
 

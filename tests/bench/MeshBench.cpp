@@ -1,5 +1,6 @@
 // Meshes: loading a 5,000-triangle .x file, 10,000 rays against a 5,000-triangle stage mesh,
-// and drawing 100 models that share 5 meshes against a bare clear + present.
+// and drawing 100 models that share 5 meshes against a bare clear + present in the same loop
+// (BenchTiming.h).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchCaches.h"
 #include "BenchFrame.h"
+#include "BenchTiming.h"
 #include "engine/Model.h"
 #include "platform/Clock.h"
 #include "platform/GfxDevice.h"
@@ -85,9 +88,13 @@ BENCHMARK(BM_Rays10000Against5000Triangles)->Unit(benchmark::kMillisecond);
 
 // --- drawing -----------------------------------------------------------------------------
 
+// The models' records are the scene's own, not the mesh cache's (the game object of other
+// benchmarks empties that at every scene change); the models draw through the device of a
+// mesh cache put aside for each benchmark (BenchCaches.h).
 struct Scene {
   std::unique_ptr<plat::Window> window;
   std::unique_ptr<plat::GfxDevice> device;
+  std::vector<std::unique_ptr<MeshRecord>> records;
   std::vector<std::unique_ptr<CModel>> models;
   std::string error;
 };
@@ -119,7 +126,6 @@ Scene& Shared() {
     d.SetTransform(plat::TransformKind::View, plat::MatrixLookAtLH({0, 20, -40}, {0, 0, 0}, {0, 1, 0}));
     d.SetTransform(plat::TransformKind::Projection,
                    plat::MatrixPerspectiveFovLH(plat::kPi / 4, 4.0f / 3.0f, 0.1f, 1000));
-    SetupModelSystem(&d);
     // Five meshes of 200 to 1,000 triangles, each shown by 20 models.
     for (int m = 0; m < 5; ++m) {
       std::string name = "bench" + std::to_string(m) + ".x";
@@ -138,11 +144,11 @@ Scene& Shared() {
       }
       record->textures = std::make_shared<std::vector<std::unique_ptr<plat::Texture>>>(record->materialCount);
       record->mesh = plat::Mesh::Create(&d, std::move(data), nullptr);
-      GetMeshCache().meshes[name] = std::move(record);
+      sc.records.push_back(std::move(record));
     }
     for (int i = 0; i < 100; ++i) {
       auto model = std::make_unique<CModel>();
-      model->Load("bench" + std::to_string(i % 5) + ".x");
+      model->SetMeshRecord(sc.records[size_t(i % 5)].get());
       model->SetPositionXYZ(float(i % 10) * 5 - 25, 0, float(i / 10) * 5 - 25);
       model->SetRotationXYZ(0, float(i * 17), 0);
       model->SetAlpha(200);
@@ -153,13 +159,8 @@ Scene& Shared() {
   return s;
 }
 
-double g_bareMs = 0;
-
 void Frame(Scene& s, bool models) {
   plat::GfxDevice& d = *s.device;
-  // The models draw through the cache's device: this one's (another benchmark's game object
-  // may have set its own).
-  SetupModelSystem(&d);
   d.Clear(0xFF000000, 1.0f);
   d.BeginScene();
   if (models)
@@ -176,8 +177,7 @@ void BM_FrameClearPresent(benchmark::State& state) {
   }
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) Frame(s, false);
-  g_bareMs = double(plat::ClockMs() - start) / double(state.iterations());
-  state.counters["ms_per_frame"] = g_bareMs;
+  state.counters["ms_per_frame"] = double(plat::ClockMs() - start) / double(state.iterations());
 }
 BENCHMARK(BM_FrameClearPresent)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
@@ -187,6 +187,7 @@ void BM_Frame100ModelsOf5Meshes(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  CachesAside caches(s.device.get());
   // The models must show: the frame's middle is on the model at the origin, its flat top
   // lit at 0.8 x 0.8 (diffuse) x 0.874 (the light's slope) + 0.2 x 0.8 (ambient), blended at
   // alpha 0.8 over black: 0.575 of white, 147 of 255.
@@ -196,11 +197,7 @@ void BM_Frame100ModelsOf5Meshes(benchmark::State& state) {
   const uint8_t* middle = &pixels[(300 * 800 + 400) * 4];
   for (int c = 0; c < 3; ++c)
     if (middle[c] < 141 || middle[c] > 153) return state.SkipWithError("the models are not drawn lit");
-  const uint64_t start = plat::ClockMs();
-  for (auto _ : state) Frame(s, true);
-  const double ms = double(plat::ClockMs() - start) / double(state.iterations());
-  state.counters["ms_per_frame"] = ms;
-  if (g_bareMs > 0) state.counters["ratio_to_clear_present"] = ms / g_bareMs;
+  TimeAgainstBare(state, *s.device, [&] { Frame(s, true); });
 }
 BENCHMARK(BM_Frame100ModelsOf5Meshes)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 

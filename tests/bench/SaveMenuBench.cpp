@@ -48,7 +48,7 @@ void BM_SaveMenuChoiceFrame(benchmark::State& state) {
   TimeFramesAgainstBare(state, app, clock);
   app->ChangeScene(SceneId::Title);
 }
-BENCHMARK(BM_SaveMenuChoiceFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMenuChoiceFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // Into the save menu from the town map (as from a cleared battle) and out of it to the town
 // map, as its fade-out leaves (the music left alone).

@@ -41,10 +41,10 @@ void SceneFrames(benchmark::State& state, int scene) {
 }
 
 void BM_TitleMenuFrame(benchmark::State& state) { SceneFrames(state, SceneId::Title); }
-BENCHMARK(BM_TitleMenuFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleMenuFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 void BM_PrologueFrame(benchmark::State& state) { SceneFrames(state, SceneId::Prologue); }
-BENCHMARK(BM_PrologueFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrologueFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // Create to the end of the first frame (the title's first update and drawing) of a game
 // started afresh each time, with the cipher's trace off (0) and on (1).

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchCaches.h"
 #include "app/GameApp.h"
 #include "data/DataFile.h"
 #include "data/LineCipher.h"
@@ -91,8 +92,7 @@ void BM_MsgBoxFullPageFrame(benchmark::State& state) {
     return;
   }
   CLineCipher::SetTrace(false);
-  InitTextureCache(std::string(TP_BINARY_DIR) + "/GameData/Texture/");
-  CreateTextureCacheBuffers(device);
+  CachesAside caches(device, std::string(TP_BINARY_DIR) + "/GameData/Texture/");
   CDataFile dataFile(1);
   CSoundManager sound;
   int actionState[255] = {};
@@ -118,8 +118,6 @@ void BM_MsgBoxFullPageFrame(benchmark::State& state) {
     }
     box.DeleteDeviceObjects();
   }
-  ReleaseTextureCache();
-  ForgetTextureDevice();
 }
 BENCHMARK(BM_MsgBoxFullPageFrame);
 

@@ -89,9 +89,9 @@ void GridFrames(benchmark::State& state, int scene) {
 }
 
 void BM_CustomizeShopGridFrame(benchmark::State& state) { GridFrames(state, SceneId::CustomizeShop); }
-BENCHMARK(BM_CustomizeShopGridFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CustomizeShopGridFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 void BM_PartsShopGridFrame(benchmark::State& state) { GridFrames(state, SceneId::PartsShop); }
-BENCHMARK(BM_PartsShopGridFrame)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PartsShopGridFrame)->Apply(LeverArgs)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
 // The update in which decide on "武器" builds the full grid: with the models read from their
 // files (the first decision in the scene, cached = 0) or taken from the mesh cache (cached = 1).

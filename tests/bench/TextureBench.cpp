@@ -1,6 +1,7 @@
-// The texture cache and the screen quads at the scale of a busy scene: 300 quads sharing 20
-// textures per frame, against a bare clear + present measured in the same run; and the load of
-// 50 textures of 256 x 256 from TGA files (read, decode, mip chain, upload), per texture.
+// The texture cache and the screen quads at the scale of a busy scene: a bare clear + present,
+// and 300 quads sharing 20 textures per frame against bare frames in the same loop
+// (BenchTiming.h); and the load of 50 textures of 256 x 256 from TGA files (read, decode,
+// mip chain, upload), per texture.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchCaches.h"
+#include "BenchTiming.h"
+#include "app/D3D8Application.h"
 #include "engine/TextureCache.h"
 #include "engine/TexturedObject.h"
 #include "platform/Clock.h"
@@ -35,16 +39,7 @@ Scene& Shared() {
     if (!s.window) return s;
     s.device = plat::GfxDevice::Create(*s.window, &s.error);
     if (!s.device) return s;
-    plat::GfxDevice& d = *s.device;
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
+    CD3D8Application::SetDefaultStates(*s.device);  // as the game draws
 
     s.folder = std::string(TP_BINARY_DIR) + "/texture_bench/";
     if (std::system(("mkdir -p '" + s.folder + "'").c_str()) != 0) {
@@ -58,14 +53,10 @@ Scene& Shared() {
     for (int i = 0; i < 50; ++i)
       testimg::WriteFile(s.folder + "Big" + std::to_string(i) + ".tga",
                          testimg::Tga(testimg::Pattern(256, 256), 32, i % 2 == 1, false));
-    InitTextureCache(s.folder);
-    CreateTextureCacheBuffers(s.device.get());
     return s;
   }();
   return s;
 }
-
-double g_bareMsPerFrame = 0;
 
 void Frame(plat::GfxDevice& d, std::vector<CScreenQuad>& quads) {
   d.Clear(0xFF000000, 1.0f);
@@ -84,8 +75,7 @@ void BM_TextureSceneBare(benchmark::State& state) {
   std::vector<CScreenQuad> none;
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) Frame(*s.device, none);
-  g_bareMsPerFrame = static_cast<double>(plat::ClockMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = g_bareMsPerFrame;
+  state.counters["ms_per_frame"] = static_cast<double>(plat::ClockMs() - start) / state.iterations();
 }
 BENCHMARK(BM_TextureSceneBare)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
@@ -95,17 +85,14 @@ void BM_TextureScene300Quads(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  CachesAside caches(s.device.get(), s.folder);
   std::vector<CScreenQuad> quads(300);
   for (int i = 0; i < 300; ++i) {
     CScreenQuad& q = quads[i];
     q.LoadTexture("Quad" + std::to_string(i % 20) + ".tga");
     q.Place(static_cast<float>((i * 37) % 740), static_cast<float>((i * 53) % 540), 0.9f, 48, 48, 0, 200, i % 2);
   }
-  const uint64_t start = plat::ClockMs();
-  for (auto _ : state) Frame(*s.device, quads);
-  const double ms = static_cast<double>(plat::ClockMs() - start) / state.iterations();
-  state.counters["ms_per_frame"] = ms;
-  if (g_bareMsPerFrame > 0) state.counters["ratio_to_clear_present"] = ms / g_bareMsPerFrame;
+  TimeAgainstBare(state, *s.device, [&] { Frame(*s.device, quads); });
 }
 BENCHMARK(BM_TextureScene300Quads)->MinTime(1.0)->Unit(benchmark::kMillisecond);
 
@@ -115,6 +102,7 @@ void BM_TextureLoad50Of256(benchmark::State& state) {
     state.SkipWithError(s.error.c_str());
     return;
   }
+  CachesAside caches(s.device.get(), s.folder);
   const uint64_t start = plat::ClockMs();
   for (auto _ : state) {
     for (int i = 0; i < 50; ++i) {

@@ -44,12 +44,7 @@ class Drawing : public DeviceTest {
   // One screen quad the way the game's 2-D images draw: corners clockwise from top-left.
   void ScreenQuad(float x0, float y0, float x1, float y1, float z, uint32_t argb,
                   Texture* texture = nullptr) {
-    auto* v = static_cast<VertexScreenQuad*>(quad_->Lock());
-    v[0] = {x0, y0, z, 1, argb, 0, 0};
-    v[1] = {x1, y0, z, 1, argb, 1, 0};
-    v[2] = {x1, y1, z, 1, argb, 1, 1};
-    v[3] = {x0, y1, z, 1, argb, 0, 1};
-    quad_->Unlock();
+    WriteScreenQuad(*quad_, x0, y0, x1, y1, z, argb);
     device_->SetVertexFormat(kFvfScreenQuad);
     device_->SetTexture(0, texture);
     device_->SetStreamSource(quad_.get(), sizeof(VertexScreenQuad));
@@ -509,12 +504,7 @@ void DrawMixedFrame(GfxDevice& d, VertexBuffer* quad, IndexBuffer* six) {
     d.DrawIndexedPrimitive(0, 5, 0, 4);
   }
   // A screen quad in between: another format, buffer and index buffer.
-  auto* q = static_cast<VertexScreenQuad*>(quad->Lock());
-  q[0] = {20, 20, 0.1f, 1, 0xC0FF8040, 0, 0};
-  q[1] = {220, 20, 0.1f, 1, 0xC0FF8040, 1, 0};
-  q[2] = {220, 120, 0.1f, 1, 0xC0FF8040, 1, 1};
-  q[3] = {20, 120, 0.1f, 1, 0xC0FF8040, 0, 1};
-  quad->Unlock();
+  WriteScreenQuad(*quad, 20, 20, 220, 120, 0.1f, 0xC0FF8040);
   d.SetVertexFormat(kFvfScreenQuad);
   d.SetTexture(0, t1.get());
   d.SetStreamSource(quad, sizeof(VertexScreenQuad));
@@ -575,6 +565,45 @@ TEST_F(Drawing, SkippingUnchangedStateAndFlushingDrawTheSameFrameBitForBit) {
   size_t differ = 0;
   for (size_t i = 0; i < skipping.size(); ++i) differ += skipping[i] != everything[i];
   EXPECT_EQ(differ, 0u);
+}
+
+// Each program made for a combination of states draws what the general program draws, bit
+// for bit: the mixed frame (lit and unlit, textured and not, transformed and pre-transformed
+// draws) under the shading, lighting and stage operations the game uses and a few it does not.
+TEST_F(Drawing, EachCombinationsProgramDrawsWhatTheGeneralProgramDraws) {
+  struct Case {
+    const char* name;
+    uint32_t shade, lighting, colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
+  } cases[] = {
+      {"the game's default", kShadeGouraud, 1, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse},
+      {"flat", kShadeFlat, 1, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse},
+      {"unlit", kShadeGouraud, 0, kOpModulate, kArgTexture, kArgDiffuse, kOpModulate, kArgTexture, kArgDiffuse},
+      {"texture alone", kShadeGouraud, 1, kOpSelectArg1, kArgTexture, kArgDiffuse, kOpSelectArg1, kArgTexture, kArgDiffuse},
+      {"diffuse alone", kShadeFlat, 1, kOpSelectArg2, kArgTexture, kArgDiffuse, kOpSelectArg2, kArgTexture, kArgDiffuse},
+      {"disabled stage", kShadeGouraud, 1, kOpDisable, kArgTexture, kArgDiffuse, kOpDisable, kArgTexture, kArgDiffuse},
+      {"current and diffuse", kShadeGouraud, 1, kOpModulate, kArgCurrent, kArgDiffuse, kOpSelectArg1, kArgCurrent, kArgTexture},
+      {"unknown op", kShadeGouraud, 1, 9, kArgTexture, kArgDiffuse, kOpSelectArg2, kArgTexture, kArgTexture},
+  };
+  for (const Case& c : cases) {
+    device_->SetRenderState(RenderState::ShadeMode, c.shade);
+    device_->SetRenderState(RenderState::Lighting, c.lighting);
+    const uint32_t stage[] = {c.colorOp, c.colorArg1, c.colorArg2, c.alphaOp, c.alphaArg1, c.alphaArg2};
+    for (int i = 0; i < 6; ++i) device_->SetStageState(0, static_cast<StageState>(i), stage[i]);
+    std::vector<uint8_t> frames[2];
+    for (int specialized = 0; specialized < 2; ++specialized) {
+      GfxDevice::DrawTuning tuning;
+      tuning.specializedPrograms = specialized != 0;
+      device_->SetDrawTuning(tuning);
+      DrawMixedFrame(*device_, quad_.get(), indices_.get());
+      frames[specialized] = device_->ReadFrame();
+    }
+    device_->SetDrawTuning({});
+    EXPECT_GT(CountLit(frames[1]), 40000) << c.name;
+    size_t differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) differ += frames[0][i] != frames[1][i];
+    EXPECT_EQ(differ, 0u) << c.name;
+  }
+  EXPECT_GE(device_->ProgramCount(), 10u);
 }
 
 }  // namespace

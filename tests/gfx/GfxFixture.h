@@ -27,7 +27,20 @@ class HiddenWindowTest : public ::testing::Test {
 #include <cstdint>
 #include <vector>
 
+#include "app/D3D8Application.h"
 #include "platform/GfxDevice.h"
+
+// Fills a buffer of four screen vertices the way the game's 2-D images are: corners
+// clockwise from the top-left, texture coordinates 0 to 1 across, one colour.
+inline void WriteScreenQuad(plat::VertexBuffer& buffer, float x0, float y0, float x1, float y1, float z,
+                            uint32_t argb) {
+  auto* v = static_cast<plat::VertexScreenQuad*>(buffer.Lock());
+  v[0] = {x0, y0, z, 1, argb, 0, 0};
+  v[1] = {x1, y0, z, 1, argb, 1, 0};
+  v[2] = {x1, y1, z, 1, argb, 1, 1};
+  v[3] = {x0, y1, z, 1, argb, 0, 1};
+  buffer.Unlock();
+}
 
 class DeviceTest : public HiddenWindowTest {
  protected:
@@ -40,24 +53,9 @@ class DeviceTest : public HiddenWindowTest {
   }
   void TearDown() override { device_.reset(); }
 
-  // The states the game's default 3-D state block sets for models: back faces culled,
+  // The states of the game's default 3-D state block, as models draw: back faces culled,
   // lighting, depth test and writes, blending by source alpha, texture x diffuse.
-  void ApplyModelStates() {
-    plat::GfxDevice& d = *device_;
-    d.SetRenderState(plat::RenderState::CullMode, plat::kCullCCW);
-    d.SetRenderState(plat::RenderState::Lighting, 1);
-    d.SetRenderState(plat::RenderState::ZEnable, 1);
-    d.SetRenderState(plat::RenderState::ZWriteEnable, 1);
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
-  }
+  void ApplyModelStates() { CD3D8Application::SetDefaultStates(*device_); }
 
   struct Rgba {
     uint8_t r, g, b, a;

@@ -291,3 +291,33 @@ TEST(MathPlane, PointNormalAndDistance) {
   EXPECT_FLOAT_EQ(1.0f, PlaneDotCoord(p, {5, 3, 1}));
   EXPECT_FLOAT_EQ(-2.0f, PlaneDotCoord(p, {0, 0, 0}));
 }
+
+// A box is skipped only when it lies wholly beyond one side of the view volume, with a margin
+// of 1 % of w kept drawn: through a camera at the origin looking along +z (45 degrees, 4:3,
+// depth 1 to 100), where the left edge at depth z runs at x = -z * tan(22.5) * 4/3.
+TEST(MathView, BoxOutsideViewOnlyWhenWhollyBeyondOneSide) {
+  const Matrix viewProjection = MatrixMultiply(MatrixLookAtLH({0, 0, 0}, {0, 0, 1}, {0, 1, 0}),
+                                               MatrixPerspectiveFovLH(kPi / 4, 4.0f / 3.0f, 1.0f, 100.0f));
+  const float edge = 10 * std::tan(kPi / 8) * 4.0f / 3.0f;  // the left edge's distance at z = 10
+  struct Case {
+    const char* what;
+    Vec3 min, max;
+    bool outside;
+  } const cases[] = {
+      {"in front", {-1, -1, 9}, {1, 1, 11}, false},
+      {"across the left edge", {-edge - 1, -1, 9.9f}, {-edge + 1, 1, 10.1f}, false},
+      {"wholly left", {-edge - 3, -1, 9.9f}, {-edge - 1, 1, 10.1f}, true},
+      {"left within the margin", {-edge - 3, -1, 10}, {-edge * 1.005f, 1, 10}, false},
+      {"left beyond the margin", {-edge - 3, -1, 10}, {-edge * 1.02f, 1, 10}, true},
+      {"above", {-1, 30, 9}, {1, 32, 11}, true},
+      {"behind the eye", {-1, -1, -11}, {1, 1, -9}, true},
+      {"beyond the far plane", {-1, -1, 150}, {1, 1, 160}, true},
+      {"round the eye", {-1, -1, -1}, {1, 1, 1}, false},
+      {"left, from behind the eye to in front", {-50, -1, -5}, {-40, 1, 5}, true},
+      {"across the whole view", {-500, -500, 50}, {500, 500, 60}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoxOutsideView(c.min, c.max, viewProjection), c.outside) << c.what;
+  // The world matrix moves the box: the box in front taken 40 to the left is outside.
+  const Matrix moved = MatrixMultiply(MatrixTranslation(-40, 0, 0), viewProjection);
+  EXPECT_TRUE(BoxOutsideView({-1, -1, 9}, {1, 1, 11}, moved));
+}

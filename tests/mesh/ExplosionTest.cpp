@@ -14,6 +14,9 @@ class ExplosionTest : public ::testing::Test {
   void SetUp() override {
     SetupModelSystem(&device_);
     GetMeshCache().meshFolder = std::string(TP_TEST_FIXTURES) + "/xfile/";
+    // A camera that sees the puffs (models outside the view are not drawn).
+    device_.SetTransform(plat::TransformKind::View, plat::MatrixLookAtLH({5, 3, -20}, {5, 0, 3}, {0, 1, 0}));
+    device_.SetTransform(plat::TransformKind::Projection, plat::MatrixPerspectiveFovLH(0.785f, 4.0f / 3, 0.1f, 100));
   }
   void TearDown() override {
     ReleaseExplosionMeshes();

@@ -1,6 +1,7 @@
 // The message box drawn through the real device with the game's own textures.
 #include <gtest/gtest.h>
 
+#include "app/D3D8Application.h"
 #include "engine/TextureCache.h"
 #include "platform/Encoding.h"
 #include "tests/gfx/GfxFixture.h"
@@ -36,16 +37,7 @@ class MsgBoxGl : public DeviceTest {
   }
   std::vector<uint8_t> Draw() {
     plat::GfxDevice& d = *device_;
-    d.SetRenderState(plat::RenderState::AlphaBlendEnable, 1);
-    d.SetRenderState(plat::RenderState::SrcBlend, plat::kBlendSrcAlpha);
-    d.SetRenderState(plat::RenderState::DestBlend, plat::kBlendInvSrcAlpha);
-    d.SetRenderState(plat::RenderState::Lighting, 0);
-    d.SetStageState(0, plat::StageState::ColorOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::ColorArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::ColorArg2, plat::kArgDiffuse);
-    d.SetStageState(0, plat::StageState::AlphaOp, plat::kOpModulate);
-    d.SetStageState(0, plat::StageState::AlphaArg1, plat::kArgTexture);
-    d.SetStageState(0, plat::StageState::AlphaArg2, plat::kArgDiffuse);
+    CD3D8Application::SetDefaultStates(d);  // as the game draws
     d.Clear(0xFF000000, 1.0f);
     d.BeginScene();
     lastRender_ = box_->Render();
