@@ -93,6 +93,10 @@ class PreScanner {
       if (t == Tok::CBrace) {
         if (!strict.empty()) strict.pop_back();
         --depth;
+        if (!meshes_.empty() && meshes_.back().depth == depth + 1) {
+          meshes_.pop_back();
+          if (!meshes_.empty()) meshVertices_ = meshes_.back().vertices, meshFaces_ = meshes_.back().faces;
+        }
         if (!lists.empty() && lists.back().depth == depth) {
           if (lists.back().seen != lists.back().declared) {
             *error = "material list does not hold its materials";
@@ -131,6 +135,7 @@ class PreScanner {
               return false;
             }
             if (pending.front() == "MeshMaterialList") lists.push_back({depth - 1, listMaterials_, 0});
+            if (pending.front() == "Mesh") meshes_.push_back({depth, meshVertices_, meshFaces_, 0});
           }
           afterTemplate = false;
           pending.clear();
@@ -221,6 +226,9 @@ class PreScanner {
     }
     if (type == "Material") return Skip(11);  // colour, power, specular, emissive
     if (type == "MeshMaterialList") {
+      // The importer appends a second list's indices to the first's and then reads a face
+      // for each index, past the end of the mesh's faces.
+      if (!meshes_.empty() && ++meshes_.back().materialLists > 1) return Fail("two material lists in one mesh");
       uint64_t materials, n, index;
       if (!Count(&materials) || !Count(&n)) return false;
       listMaterials_ = materials;
@@ -474,6 +482,14 @@ class PreScanner {
   bool listFloats_ = false;
   uint64_t meshVertices_ = 0, meshFaces_ = 0;
   uint64_t listMaterials_ = 0;
+  // The meshes open around the scanner: the brace depth inside each, its counts (those of
+  // the innermost hold while it is open) and the material lists seen in it.
+  struct MeshScope {
+    int depth;
+    uint64_t vertices, faces;
+    int materialLists;
+  };
+  std::vector<MeshScope> meshes_;
 };
 
 bool PreScan(const unsigned char* data, size_t size, std::string* error) {

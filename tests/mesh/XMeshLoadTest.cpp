@@ -195,6 +195,11 @@ TEST(XMeshLoad, MalformedFilesDoNotLoad) {
       // count from the first pass, and the importer tried to allocate for it.
       {"string across lines", Replace(cube, "Frame Root {", "Frame Root {\n  TextureFilename { \"a\n }")},
       // Found by fuzzing: a comma before a material reference made the importer dereference null.
+      // Found by fuzzing: a second material list in one mesh made the importer read faces
+      // past the mesh's own and allocate for the counts it found there (12 GB).
+      {"two material lists in one mesh",
+       Replace(cube, "    MeshTextureCoords {", "    MeshMaterialList { 1; 1; 0;; Material { 1.0; 1.0; 1.0; 1.0;; 0.0; "
+                                             "0.0; 0.0; 0.0;; 0.0; 0.0; 0.0;; } }\n    MeshTextureCoords {")},
       {"comma before a reference", Replace(cube, "      { Red }", "      ,{ Red }")},
       {"comma before an object", Replace(cube, "      Material Blue {", "      ,Material Blue {")},
       {"template guid cut short", WithTemplate(cube, "template Marker { <2D3B5C7A-1111-, 0.0, 1.0;; }")},
